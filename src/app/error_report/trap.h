@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/dialog_service.h"
+
+#include <QString>
+#include <functional>
+
+namespace brassmoor {
+
+// Runs a command as a sequence of labelled steps. A step that fails is reported
+// in the error report box with the command's identity and the step's label, and
+// the command goes on with its next step; a failed test counts as true, so the
+// command goes on along the test's true branch. This is the only place that
+// catches failures on purpose. CommandAbandoned (the window is closing) is not a
+// failure and passes through.
+class Trap {
+public:
+    Trap(UiService& ui, QString identity);
+
+    // Runs the step; a failure is reported and swallowed.
+    void step(int label, const std::function<void()>& body);
+
+    // Runs the test; a failure is reported and taken as true.
+    bool test(int label, const std::function<bool()>& body);
+
+    // Text appended after the report's request line, made when a failure is
+    // reported (the copy run adds the file paths it was working on).
+    void setExtraText(std::function<QString()> extra) { m_extra = std::move(extra); }
+
+    int currentLabel() const { return m_label; }
+
+private:
+    bool run(int label, const std::function<void()>& body); // false when the body failed
+
+    UiService& m_ui;
+    QString m_identity;
+    std::function<QString()> m_extra;
+    int m_label = 0;
+};
+
+} // namespace brassmoor

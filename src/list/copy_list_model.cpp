@@ -1,0 +1,122 @@
+#include "copy_list_model.h"
+
+#include <stdexcept>
+
+namespace brassmoor {
+
+namespace {
+
+// Past this many separate runs of removed rows, one reset is cheaper for the
+// view than a notification per run.
+constexpr std::size_t kMaxRunNotifications = 64;
+
+} // namespace
+
+CopyListModel::CopyListModel(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+void CopyListModel::checkPosition(int position) const {
+    if (position < 1 || position > EntryCount())
+        throw std::out_of_range("Invalid list position " + std::to_string(position));
+}
+
+const QString& CopyListModel::EntryText(int position) const {
+    checkPosition(position);
+    return m_entries[position - 1];
+}
+
+void CopyListModel::AppendEntry(const QString& text) {
+    const int row = EntryCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.append(text);
+    endInsertRows();
+}
+
+void CopyListModel::AppendEntries(const QList<QString>& texts) {
+    if (texts.isEmpty())
+        return;
+    const int first = EntryCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
+    m_entries.append(texts);
+    endInsertRows();
+}
+
+void CopyListModel::RemoveEntry(int position) {
+    checkPosition(position);
+    beginRemoveRows(QModelIndex(), position - 1, position - 1);
+    m_entries.removeAt(position - 1);
+    endRemoveRows();
+}
+
+void CopyListModel::RemoveEntries(const std::vector<int>& ascendingPositions) {
+    if (ascendingPositions.empty())
+        return;
+    checkPosition(ascendingPositions.front());
+    checkPosition(ascendingPositions.back());
+
+    // Runs of consecutive positions, as 0-based [first, last] rows.
+    std::vector<std::pair<int, int>> runs;
+    for (int position : ascendingPositions) {
+        const int row = position - 1;
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+
+    if (runs.size() <= kMaxRunNotifications) {
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            beginRemoveRows(QModelIndex(), run->first, run->second);
+            m_entries.remove(run->first, run->second - run->first + 1);
+            endRemoveRows();
+        }
+        return;
+    }
+
+    beginResetModel();
+    QList<QString> kept;
+    kept.reserve(m_entries.size() - static_cast<qsizetype>(ascendingPositions.size()));
+    int next = 0;
+    for (const auto& [first, last] : runs) {
+        for (int row = next; row < first; ++row)
+            kept.append(std::move(m_entries[row]));
+        next = last + 1;
+    }
+    for (int row = next; row < EntryCount(); ++row)
+        kept.append(std::move(m_entries[row]));
+    m_entries = std::move(kept);
+    endResetModel();
+}
+
+void CopyListModel::ClearEntries() {
+    if (m_entries.isEmpty())
+        return;
+    beginResetModel();
+    m_entries.clear();
+    endResetModel();
+}
+
+int CopyListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : EntryCount();
+}
+
+QVariant CopyListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_entries[index.row()];
+    return {};
+}
+
+QVariant CopyListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_columnCaption;
+    return QAbstractListModel::headerData(section, orientation, role);
+}
+
+void CopyListModel::setColumnCaption(const QString& caption) {
+    m_columnCaption = caption;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+} // namespace brassmoor

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+namespace brassmoor {
+
+// The caption of every message box and input box that has none of its own.
+inline const QString kApplicationTitle = QStringLiteral("Brassmoor");
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Warning };
+enum class MessageAnswer { Ok, Yes, No };
+
+struct MessageRequest {
+    QString text; // may hold "\r", "\r\n"; shown as line breaks
+    QString title = kApplicationTitle;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+};
+
+struct OpenFileRequest {
+    QString title;
+    // Filter text in the "Description (*.ext)|pattern|..." form the commands use;
+    // the adapter turns it into the dialog's own filters.
+    QString filter;
+};
+
+// Every dialog and message the program shows goes through this seam, so that
+// commands run in tests with scripted answers.
+class UiService {
+public:
+    virtual ~UiService() = default;
+
+    // Modal; returns the button pressed.
+    virtual MessageAnswer showMessage(const MessageRequest& request) = 0;
+
+    // Modal input box with an empty field; the typed text on OK, the empty text
+    // on Cancel (the two are not told apart).
+    virtual QString inputBox(const QString& prompt, const QString& title) = 0;
+
+    // Modal open-file dialog allowing several files. Returns the empty text when
+    // cancelled, the full path for one file, or the folder followed by each chosen
+    // name, the parts separated by single NUL characters, for several.
+    virtual QString openFiles(const OpenFileRequest& request) = 0;
+
+    // Modal folder picker. Returns the chosen folder's path, without a trailing
+    // separator except for the root, or the empty text when nothing was chosen.
+    virtual QString browseForFolder(const QString& prompt) = 0;
+};
+
+// A plain OK box with the application title and no icon.
+inline void showPlainMessage(UiService& ui, const QString& text) {
+    ui.showMessage(MessageRequest{text});
+}
+
+} // namespace brassmoor

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace brassmoor {
+
+// Which entries a directory search yields. The numbers are the attribute masks
+// the program has always used; on Linux a name beginning with "." is hidden and
+// anything that is neither a regular file nor a folder after following links
+// (FIFO, socket, device, dangling link) is a system entry.
+enum class SearchMask : int {
+    Files = 0,            // ordinary files; no hidden or system files, no folders
+    FilesAndFolders = 16, // Files plus visible folders; a listing also yields "." and ".."
+    AllFiles = 6,         // ordinary, hidden and system files; no folders
+};
+
+// What an entry is after following links.
+enum class EntryKind { File, Folder, Special };
+
+// Lists the entries of a folder that match a mask, one name at a time, in the
+// file system's own order.
+//
+// The argument is either a folder followed by a pattern, or an exact path. Only
+// "*" and "*.*" are wildcards (both match every name, with or without a dot), as
+// is an empty last part: "/a/b/" lists b. Anything else names one entry
+// literally, since "*" and "?" are ordinary characters in Linux names. Names that
+// are not valid UTF-8 come back with "?" for each undecodable run of bytes.
+//
+// A folder that does not exist yields nothing; a folder that exists but cannot
+// be read throws PlatformError. Every search keeps its own position.
+class DirectorySearch {
+public:
+    DirectorySearch(const QString& pathOrPattern, SearchMask mask);
+    ~DirectorySearch();
+    DirectorySearch(const DirectorySearch&) = delete;
+    DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+    // The next matching name (without its folder), or an empty text when there is
+    // none left.
+    QString next();
+
+    // The kind of the entry whose name next() returned last.
+    EntryKind kind() const { return m_kind; }
+
+private:
+    struct Listing;
+    std::unique_ptr<Listing> m_listing;
+    QString m_exactName;
+    bool m_exactPending = false;
+    SearchMask m_mask;
+    EntryKind m_kind = EntryKind::File;
+};
+
+// The first name a search yields, or an empty text.
+QString firstMatch(const QString& pathOrPattern, SearchMask mask);
+
+// True when a search with the given mask would yield an entry of this kind and name.
+bool entryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry);
+
+} // namespace brassmoor

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace brassmoor {
+
+// Lets the event loop run during long loops on the GUI thread.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+
+    // Called often (per entry); runs the event loop only when enough time has
+    // passed since it last did, so tight loops are not slowed by it. Throws
+    // CommandAbandoned once the program is closing.
+    virtual void yield() = 0;
+
+    // Runs pending events now, whatever the time (used while waiting).
+    virtual void processNow() = 0;
+};
+
+// For code that must not let events through (and for tests).
+class NoEventPump final : public EventPump {
+public:
+    void yield() override {}
+    void processNow() override {}
+};
+
+} // namespace brassmoor

@@ -1,0 +1,31 @@
+#include "native_path.h"
+
+#include <QStringDecoder>
+
+namespace brassmoor {
+
+QString nameFromNativeBytes(const char* bytes, qsizetype size) {
+    // NUL can never occur in a file name, so the decoder's NUL marks exactly the
+    // places it could not decode.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInvalidToNull);
+    QString name = decoder.decode(QByteArrayView(bytes, size));
+    if (decoder.hasError() || name.contains(QChar(0))) {
+        QString cleaned;
+        cleaned.reserve(name.size());
+        bool inBadRun = false;
+        for (QChar c : name) {
+            if (c == QChar(0)) {
+                if (!inBadRun)
+                    cleaned += u'?';
+                inBadRun = true;
+            } else {
+                cleaned += c;
+                inBadRun = false;
+            }
+        }
+        return cleaned;
+    }
+    return name;
+}
+
+} // namespace brassmoor

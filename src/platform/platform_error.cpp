@@ -1,0 +1,15 @@
+#include "platform_error.h"
+
+#include <cstring>
+
+namespace brassmoor {
+
+PlatformError::PlatformError(const QString& description)
+    : std::runtime_error(description.toStdString())
+    , m_description(description) {}
+
+PlatformError PlatformError::fromErrno(int error) {
+    return PlatformError(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace brassmoor

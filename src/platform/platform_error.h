@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace brassmoor {
+
+// The one failure type of the platform layer. It carries the description a
+// user sees in the error report (strerror text for system calls).
+class PlatformError : public std::runtime_error {
+public:
+    explicit PlatformError(const QString& description);
+
+    const QString& description() const noexcept { return m_description; }
+
+    // Builds the failure from an errno value, optionally naming the path involved.
+    static PlatformError fromErrno(int error);
+
+private:
+    QString m_description;
+};
+
+// Thrown when the user closes the window while a long command lets the event
+// loop run. It is not a failure to report: traps pass it on and the command
+// unwinds to its handler, which simply returns.
+class CommandAbandoned {};
+
+} // namespace brassmoor

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace brassmoor {
+
+// The main window's mouse pointer values.
+enum class Pointer : int {
+    Default = 0,
+    Arrow = 1,
+    Busy = 11,   // hourglass
+    Custom = 99, // the hand cursor
+};
+
+class PointerControl {
+public:
+    virtual ~PointerControl() = default;
+    virtual Pointer pointer() const = 0;
+    virtual void setPointer(Pointer pointer) = 0;
+};
+
+// Shows a progress value from 0 to 100 at once, also when the event loop does
+// not get to run.
+class ProgressIndicator {
+public:
+    virtual ~ProgressIndicator() = default;
+    virtual void setProgress(double percent) = 0;
+};
+
+} // namespace brassmoor

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "event_pump.h"
+
+#include <QElapsedTimer>
+
+namespace brassmoor {
+
+// Runs the Qt event loop at most every interval, however often yield() is called.
+// Once abandon() has been called (the window is closing), yield() throws
+// CommandAbandoned so that a long command unwinds instead of running on.
+class QtEventPump final : public EventPump {
+public:
+    explicit QtEventPump(int intervalMs = 15);
+
+    void yield() override;
+    void processNow() override;
+
+    void abandon() { m_abandoned = true; }
+    bool abandoned() const { return m_abandoned; }
+
+private:
+    QElapsedTimer m_sinceLastRun;
+    int m_intervalMs;
+    bool m_abandoned = false;
+};
+
+} // namespace brassmoor

@@ -1,0 +1,83 @@
+#include "qt_ui_service.h"
+
+#include "native_path.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace brassmoor {
+
+QString toDisplayLineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString toDialogFilter(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split(u'|', Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            if (pattern == u"*.*")
+                pattern = QStringLiteral("*");
+        }
+        QString description = parts[i];
+        const qsizetype paren = description.indexOf(u'(');
+        if (paren >= 0)
+            description = description.left(paren).trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(u' '));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString joinChosenFiles(const QStringList& paths) {
+    if (paths.isEmpty())
+        return {};
+    if (paths.size() == 1)
+        return paths.front();
+    QString folder = QFileInfo(paths.front()).path();
+    QString joined = folder;
+    for (const QString& path : paths) {
+        joined += QChar(0);
+        joined += QFileInfo(path).fileName();
+    }
+    return joined;
+}
+
+MessageAnswer QtUiService::showMessage(const MessageRequest& request) {
+    QMessageBox box(
+        request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+        request.title, toDisplayLineBreaks(request.text), QMessageBox::NoButton, m_owner);
+    if (request.buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int answer = box.exec();
+    if (request.buttons == MessageButtons::YesNo)
+        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    return MessageAnswer::Ok;
+}
+
+QString QtUiService::inputBox(const QString& prompt, const QString& title) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_owner, title, toDisplayLineBreaks(prompt),
+                                               QLineEdit::Normal, QString(), &ok);
+    return ok ? text : QString();
+}
+
+QString QtUiService::openFiles(const OpenFileRequest& request) {
+    const QStringList paths = QFileDialog::getOpenFileNames(m_owner, request.title, QString(),
+                                                            toDialogFilter(request.filter));
+    return joinChosenFiles(paths);
+}
+
+QString QtUiService::browseForFolder(const QString& prompt) {
+    return QFileDialog::getExistingDirectory(m_owner, prompt);
+}
+
+} // namespace brassmoor

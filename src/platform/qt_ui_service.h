@@ -1,0 +1,37 @@
+#pragma once
+
+#include "dialog_service.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace brassmoor {
+
+// The real dialogs, modal to the given owner window.
+class QtUiService final : public UiService {
+public:
+    explicit QtUiService(QWidget* owner = nullptr)
+        : m_owner(owner) {}
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    MessageAnswer showMessage(const MessageRequest& request) override;
+    QString inputBox(const QString& prompt, const QString& title) override;
+    QString openFiles(const OpenFileRequest& request) override;
+    QString browseForFolder(const QString& prompt) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+// "\r\n" and lone "\r" become line breaks, as the message texts expect.
+QString toDisplayLineBreaks(QString text);
+
+// "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|" -> the dialog's filter list,
+// with "*.*" widened to "*" so that names without a dot match too.
+QString toDialogFilter(const QString& pipeFilter);
+
+// Builds the open-file result form from the chosen paths: one path as it is;
+// several as the folder and each name, separated by NUL characters.
+QString joinChosenFiles(const QStringList& paths);
+
+} // namespace brassmoor
