@@ -14,6 +14,12 @@ public:
 
     // Runs pending events now, whatever the time (used while waiting).
     virtual void processNow() = 0;
+
+    // For commands that must not be interleaved with others but should not
+    // freeze the window: lets paint and window-system events through, holding
+    // user input back, at most as often as yield() runs the loop. Throws
+    // CommandAbandoned once the program is closing.
+    virtual void keepPainting() {}
 };
 
 // For code that must not let events through (and for tests).

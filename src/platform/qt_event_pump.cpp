@@ -18,6 +18,15 @@ void QtEventPump::yield() {
         throw CommandAbandoned{};
 }
 
+void QtEventPump::keepPainting() {
+    if (m_sinceLastRun.elapsed() >= m_intervalMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_sinceLastRun.restart();
+    }
+    if (m_abandoned)
+        throw CommandAbandoned{};
+}
+
 void QtEventPump::processNow() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_sinceLastRun.restart();

@@ -15,6 +15,7 @@ public:
 
     void yield() override;
     void processNow() override;
+    void keepPainting() override;
 
     void abandon() { m_abandoned = true; }
     bool abandoned() const { return m_abandoned; }

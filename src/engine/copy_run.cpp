@@ -1,0 +1,110 @@
+#include "copy_run.h"
+
+#include "app/error_report/handler_identities.h"
+#include "app/error_report/trap.h"
+#include "platform/directory_search.h"
+#include "platform/file_copy.h"
+
+namespace brassmoor {
+
+namespace {
+
+// Only blanks count: a destination of tabs is looked for, and not found.
+bool isBlank(const QString& text) {
+    for (QChar c : text)
+        if (c != u' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool FolderFound(const QString& destinationText) {
+    return !firstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty();
+}
+
+CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
+                      const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
+                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump) {
+    Trap trap(ui, handler_identity::PushButton2_Click);
+    QString source;
+    QString target;
+    trap.setExtraText([&] {
+        return QStringLiteral("\r\nfile1: ") + source + QStringLiteral("\r\nfile2: ") + target;
+    });
+    CopyRunResult result;
+
+    if (!trap.test(100, [&] { return list.EntryCount() > 0; })) {
+        trap.step(188, [&] { showPlainMessage(ui, kNoFilesAddedMessage); });
+        return result;
+    }
+    if (trap.test(102, [&] { return isBlank(destinationText); })) {
+        trap.step(104, [&] { showPlainMessage(ui, kForgotDestinationMessage); });
+        return result;
+    }
+    if (trap.test(106, [&] { return !FolderFound(destinationText); })) {
+        trap.step(108, [&] { showPlainMessage(ui, kDestinationNotFoundMessage); });
+        return result;
+    }
+
+    trap.step(110, [&] { pointer.setPointer(Pointer::Busy); });
+    CollisionCounter& counter = result.counter;
+    trap.step(112, [&] { counter = 1; });
+    int n = 0;
+    trap.step(114, [&] { n = list.EntryCount(); });
+
+    const QString folderPath = DestinationFolderPath(destinationText);
+    FileCopier copier([&] { pump.keepPainting(); });
+
+    for (int i = 1; i <= n; ++i) { // 122
+        trap.step(124, [&] {
+            progress.setProgress(double(i) / n * 100.0);
+            pump.keepPainting();
+        });
+        trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
+        trap.step(128, [&] { source = list.EntryText(i); });
+        trap.step(130, [&] { target = PlainTarget(folderPath, source); });
+
+        // Rules 1 and 2 never replace; only rule 3 (also when no rule is
+        // recognisable) overwrites.
+        // A name found taken when the copy is placed is numbered from the
+        // rule's own candidate under rule 1, from the plain target under rule 2.
+        bool replacing = false;
+        QString numberingBase = target;
+        if (trap.test(132, [&] { return ruleInForce() == DuplicateRule::RenameFromPath; })) {
+            if (trap.test(134, [&] { return FileFound(target); }))
+                trap.step(136, [&] { target = PathBasedTarget(folderPath, target); });
+            numberingBase = target;
+        } else if (trap.test(150, [&] { return ruleInForce() == DuplicateRule::CounterAtEnd; })) {
+            if (trap.test(152, [&] { return FileFound(target); })) {
+                trap.step(154, [&] { target = CounterTarget(target, counter); });
+                trap.step(168, [&] { ++counter; });
+            }
+        } else {
+            replacing = true;
+        }
+
+        if (trap.test(170, [&] { return FileFound(source); })) {
+            trap.step(172, [&] {
+                if (replacing) {
+                    if (copier.copyReplacing(source, target))
+                        ++result.copied;
+                    return;
+                }
+                // The rule's name is taken too: number it from the run's counter.
+                copier.copyBesideExisting(source, target, [&] {
+                    target = CounterTarget(numberingBase, counter++);
+                    return target;
+                });
+                ++result.copied;
+            });
+        }
+    } // 174
+
+    trap.step(182, [&] { showPlainMessage(ui, kDoneMessage); });
+    trap.step(184, [&] { pointer.setPointer(Pointer::Default); });
+    trap.step(186, [&] { progress.setProgress(0); });
+    return result;
+}
+
+} // namespace brassmoor

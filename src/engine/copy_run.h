@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/duplicate_rule.h"
+#include "engine/duplicate_rules.h"
+#include "list/copy_list_model.h"
+#include "platform/dialog_service.h"
+#include "platform/event_pump.h"
+#include "platform/pointer_control.h"
+
+#include <QString>
+#include <functional>
+
+namespace brassmoor {
+
+inline const QString kNoFilesAddedMessage = QStringLiteral("No files added.");
+inline const QString kForgotDestinationMessage = QStringLiteral("You forgot to input destination");
+inline const QString kDestinationNotFoundMessage = QStringLiteral("Destination not found");
+inline const QString kDoneMessage = QStringLiteral("Done.");
+
+// True when the search with folders included finds the destination text as it
+// stands (a trailing separator lists the folder, which yields ".").
+bool FolderFound(const QString& destinationText);
+
+struct CopyRunResult {
+    CollisionCounter counter = 1; // as the run left it
+    int copied = 0;               // copies placed
+};
+
+// The "Start Copying" command (Form1::PushButton2_Click calls it and ignores
+// the result).
+//
+// Checks that the list has entries and that the destination text names an
+// existing folder, each with its own message; then copies every entry, first
+// to last, into that folder, naming each copy by the rule that ruleInForce()
+// gives for it (asked once or twice per entry). Shows the busy pointer and the
+// progress while it works and ends with "Done.". Failures are reported in the
+// error report box with the file paths involved, and the run goes on with the
+// next step. Paint events get through during the run; user input waits.
+//
+// Under rules 1 and 2 no existing file is ever replaced: a name that turns out
+// to be taken gets the run's counter in front of its extension, advancing until
+// the name is free. A source that is its own target is left alone.
+//
+// Throws only CommandAbandoned (from the pump, when the window closes).
+CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
+                      const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
+                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump);
+
+} // namespace brassmoor

@@ -1,0 +1,364 @@
+#include "file_copy.h"
+
+#include "native_path.h"
+#include "platform_error.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brassmoor {
+
+namespace {
+
+// Big enough that copy_file_range is not called more often than needed, small
+// enough that the window repaints several times a second during a large copy.
+constexpr size_t kChunkBytes = size_t(8) << 20;
+constexpr size_t kBufferBytes = size_t(1) << 20;
+constexpr char kTemporaryPrefix[] = ".brassmoor-";
+// A name that stays taken after this many tries is not going to come free.
+constexpr int kMaxNameTries = 1000000;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void throwErrno(int error) {
+    throw PlatformError::fromErrno(error);
+}
+
+[[noreturn]] void throwNotOrdinary() {
+    throw PlatformError(QStringLiteral("Not an ordinary file"));
+}
+
+// Refuses folders and special files; files and links may be replaced.
+void checkReplaceable(const struct stat& st) {
+    if (S_ISDIR(st.st_mode))
+        throwErrno(EISDIR);
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        throwNotOrdinary();
+}
+
+void splitTarget(const QString& target, QByteArray& folder, QByteArray& name) {
+    const QByteArray bytes = toNativeBytes(target);
+    const qsizetype cut = bytes.lastIndexOf('/');
+    folder = cut < 0 ? QByteArray(".") : bytes.left(cut + 1);
+    name = bytes.mid(cut + 1);
+    if (name.isEmpty())
+        throwErrno(EISDIR);
+}
+
+QByteArray randomTemporaryName() {
+    char text[sizeof kTemporaryPrefix + 24];
+    std::snprintf(text, sizeof text, "%s%016llx.tmp", kTemporaryPrefix,
+                  static_cast<unsigned long long>(QRandomGenerator::global()->generate64()));
+    return QByteArray(text);
+}
+
+bool isCopyRangeUnsupported(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF;
+}
+
+} // namespace
+
+struct FileCopier::Source {
+    Fd fd;
+    struct stat st {};
+};
+
+// The finished copy waiting for its name. A named temporary file is removed
+// unless it was renamed into place.
+struct FileCopier::Staged {
+    int dir = -1;
+    Fd fd;
+    QByteArray temporaryName;
+    ~Staged() {
+        if (!temporaryName.isEmpty())
+            ::unlinkat(dir, temporaryName.constData(), 0);
+    }
+};
+
+FileCopier::FileCopier(std::function<void()> betweenChunks)
+    : m_betweenChunks(std::move(betweenChunks)) {}
+
+FileCopier::~FileCopier() {
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+const char* FileCopier::temporaryPrefix() {
+    return kTemporaryPrefix;
+}
+
+void FileCopier::setKeepFolderOpen(bool keep) {
+    m_keepFolderOpen = keep;
+}
+
+bool FileCopier::copyReplacing(const QString& source, const QString& target) {
+    bool sameFile = false;
+    copy(source, target, Mode::Replace, {}, &sameFile);
+    return !sameFile;
+}
+
+QString FileCopier::copyBesideExisting(const QString& source, const QString& target,
+                                       const std::function<QString()>& nextName) {
+    return copy(source, target, Mode::NoReplace, nextName, nullptr);
+}
+
+int FileCopier::folderFd(const QByteArray& folder) {
+    if (m_folderFd >= 0 && folder == m_folder)
+        return m_folderFd;
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
+    const int fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throwErrno(errno);
+    m_folderFd = fd;
+    m_folder = folder;
+    return fd;
+}
+
+QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode mode,
+                         const std::function<QString()>& nextName, bool* sameFile) {
+    struct CloseFolder {
+        FileCopier& copier;
+        ~CloseFolder() {
+            if (!copier.m_keepFolderOpen && copier.m_folderFd >= 0) {
+                ::close(copier.m_folderFd);
+                copier.m_folderFd = -1;
+            }
+        }
+    } closeFolder{*this};
+
+    QByteArray folder, name;
+    splitTarget(target, folder, name);
+
+    // Non-blocking so that a FIFO without a writer or a device cannot hang the run.
+    Source source;
+    source.fd.reset(::open(toNativeBytes(sourcePath).constData(),
+                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (source.fd.get() < 0)
+        throwErrno(errno);
+    if (::fstat(source.fd.get(), &source.st) != 0)
+        throwErrno(errno);
+    if (S_ISDIR(source.st.st_mode))
+        throwErrno(EISDIR);
+    if (!S_ISREG(source.st.st_mode))
+        throwNotOrdinary();
+
+    Staged staged;
+    staged.dir = folderFd(folder);
+
+    if (mode == Mode::Replace) {
+        struct stat st {};
+        if (::fstatat(staged.dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (st.st_dev == source.st.st_dev && st.st_ino == source.st.st_ino) {
+                *sameFile = true;
+                return target;
+            }
+            checkReplaceable(st);
+        } else if (errno != ENOENT) {
+            throwErrno(errno);
+        }
+        stage(source, staged);
+        placeReplacing(staged, name);
+        return target;
+    }
+
+    stage(source, staged);
+    QString current = target;
+    for (int tries = 0; !placeNoReplace(staged, name); ++tries) {
+        if (!nextName || tries >= kMaxNameTries)
+            throwErrno(EEXIST);
+        current = nextName();
+        QByteArray nextFolder;
+        splitTarget(current, nextFolder, name);
+        if (nextFolder != folder)
+            throwErrno(EXDEV);
+    }
+    return current;
+}
+
+void FileCopier::stage(Source& source, Staged& staged) {
+    const mode_t permissions = source.st.st_mode & 0777;
+    if (m_useUnnamedTemporary) {
+        const int fd = ::openat(staged.dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+        if (fd >= 0) {
+            staged.fd.reset(fd);
+        } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            m_useUnnamedTemporary = false; // this file system has no O_TMPFILE
+        } else {
+            throwErrno(errno);
+        }
+    }
+    while (staged.fd.get() < 0) {
+        const QByteArray temporary = randomTemporaryName();
+        const int fd = ::openat(staged.dir, temporary.constData(),
+                                O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, permissions);
+        if (fd >= 0) {
+            staged.fd.reset(fd);
+            staged.temporaryName = temporary;
+        } else if (errno != EEXIST) {
+            throwErrno(errno);
+        }
+    }
+
+    copyData(source.fd.get(), staged.fd.get(), source.st.st_size);
+
+    // The umask may have narrowed the bits given at creation.
+    if (::fchmod(staged.fd.get(), permissions) != 0)
+        throwErrno(errno);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st.st_mtim};
+    if (::futimens(staged.fd.get(), times) != 0)
+        throwErrno(errno);
+}
+
+void FileCopier::copyData(int in, int out, long long size) {
+    long long done = 0;
+    while (m_useCopyRange && size > 0) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunkBytes, 0);
+        if (n < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (!isCopyRangeUnsupported(error))
+                throwErrno(error);
+            if (error == ENOSYS || error == EOPNOTSUPP)
+                m_useCopyRange = false;
+            break; // go on with plain reads and writes from where this stopped
+        }
+        if (n == 0) {
+            if (done > 0)
+                return; // the source shrank
+            break;      // some file systems report nothing here; read it instead
+        }
+        done += n;
+        if (done >= size)
+            return;
+        if (m_betweenChunks)
+            m_betweenChunks();
+    }
+    readWriteData(in, out);
+}
+
+void FileCopier::readWriteData(int in, int out) {
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(kBufferBytes);
+    long long sinceCallback = 0;
+    for (;;) {
+        const ssize_t got = ::read(in, m_buffer.get(), kBufferBytes);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno(errno);
+        }
+        if (got == 0)
+            return;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n = ::write(out, m_buffer.get() + written, size_t(got - written));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throwErrno(errno);
+            }
+            written += n;
+        }
+        sinceCallback += got;
+        if (sinceCallback >= static_cast<long long>(kChunkBytes) && m_betweenChunks) {
+            sinceCallback = 0;
+            m_betweenChunks();
+        }
+    }
+}
+
+int FileCopier::linkUnnamed(Staged& staged, const QByteArray& name) {
+    if (!m_linkThroughProc) {
+        if (::linkat(staged.fd.get(), "", staged.dir, name.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        // Without CAP_DAC_READ_SEARCH the kernel answers ENOENT; the /proc
+        // path works for everyone.
+        if (errno != ENOENT)
+            return errno;
+        m_linkThroughProc = true;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", staged.fd.get());
+    if (::linkat(AT_FDCWD, path, staged.dir, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    return 0;
+}
+
+int FileCopier::placeOnce(Staged& staged, const QByteArray& name) {
+    if (staged.temporaryName.isEmpty())
+        return linkUnnamed(staged, name);
+    if (::renameat2(staged.dir, staged.temporaryName.constData(), staged.dir, name.constData(),
+                    RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // No RENAME_NOREPLACE here: a hard link is just as exclusive.
+        if (::linkat(staged.dir, staged.temporaryName.constData(), staged.dir, name.constData(),
+                     0) != 0)
+            return errno;
+        ::unlinkat(staged.dir, staged.temporaryName.constData(), 0);
+    }
+    staged.temporaryName.clear();
+    return 0;
+}
+
+bool FileCopier::placeNoReplace(Staged& staged, const QByteArray& name) {
+    for (int tries = 0; tries < kMaxNameTries; ++tries) {
+        const int error = placeOnce(staged, name);
+        if (error == 0)
+            return true;
+        if (error != EEXIST)
+            throwErrno(error);
+        struct stat st {};
+        if (::fstatat(staged.dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // gone again in the meantime: try the same name once more
+            throwErrno(errno);
+        }
+        checkReplaceable(st);
+        return false;
+    }
+    throwErrno(EEXIST);
+}
+
+void FileCopier::placeReplacing(Staged& staged, const QByteArray& name) {
+    // An unnamed file cannot be renamed over the target: give it a temporary
+    // name first, removed again if the rename fails.
+    while (staged.temporaryName.isEmpty()) {
+        const QByteArray temporary = randomTemporaryName();
+        const int error = linkUnnamed(staged, temporary);
+        if (error == 0)
+            staged.temporaryName = temporary;
+        else if (error != EEXIST)
+            throwErrno(error);
+    }
+    if (::renameat(staged.dir, staged.temporaryName.constData(), staged.dir, name.constData()) != 0)
+        throwErrno(errno);
+    staged.temporaryName.clear();
+}
+
+} // namespace brassmoor

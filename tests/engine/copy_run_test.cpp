@@ -1,0 +1,433 @@
+#include "app/error_report/error_report.h"
+#include "app/error_report/handler_identities.h"
+#include "engine/copy_run.h"
+#include "platform/native_path.h"
+#include "support/scripted_ui.h"
+#include "support/temp_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <unistd.h>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace brassmoor {
+namespace {
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+// Pointer, progress and messages in the order the run used them.
+struct RunLog {
+    QStringList events;
+    bool pointerFails = false;
+    bool progressFails = false;
+};
+
+class RecordingPointer final : public PointerControl {
+public:
+    explicit RecordingPointer(RunLog& log)
+        : m_log(log) {}
+    Pointer pointer() const override { return m_pointer; }
+    void setPointer(Pointer pointer) override {
+        if (m_log.pointerFails)
+            throw std::runtime_error("pointer unavailable");
+        m_pointer = pointer;
+        m_log.events << QStringLiteral("pointer %1").arg(int(pointer));
+    }
+
+private:
+    RunLog& m_log;
+    Pointer m_pointer = Pointer::Default;
+};
+
+class RecordingProgress final : public ProgressIndicator {
+public:
+    explicit RecordingProgress(RunLog& log)
+        : m_log(log) {}
+    void setProgress(double percent) override {
+        if (m_log.progressFails)
+            throw std::runtime_error("progress unavailable");
+        m_log.events << QStringLiteral("progress %1").arg(percent);
+    }
+
+private:
+    RunLog& m_log;
+};
+
+class LoggingUi final : public UiService {
+public:
+    LoggingUi(test::ScriptedUi& inner, RunLog& log)
+        : m_inner(inner)
+        , m_log(log) {}
+    MessageAnswer showMessage(const MessageRequest& request) override {
+        m_log.events << (request.title == kErrorReportTitle ? QStringLiteral("report")
+                                                            : "message " + request.text);
+        return m_inner.showMessage(request);
+    }
+    QString inputBox(const QString& p, const QString& t) override { return m_inner.inputBox(p, t); }
+    QString openFiles(const OpenFileRequest& r) override { return m_inner.openFiles(r); }
+    QString browseForFolder(const QString& p) override { return m_inner.browseForFolder(p); }
+
+private:
+    test::ScriptedUi& m_inner;
+    RunLog& m_log;
+};
+
+class CountingPump final : public EventPump {
+public:
+    void yield() override {}
+    void processNow() override {}
+    void keepPainting() override { ++paints; }
+    int paints = 0;
+};
+
+QString strerrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString reportText(const QString& description, int label, const QString& source,
+                   const QString& target) {
+    return errorReportText(description, handler_identity::PushButton2_Click, label,
+                           "\r\nfile1: " + source + "\r\nfile2: " + target);
+}
+
+QStringList namesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+class CopyRunTest : public ::testing::Test {
+protected:
+    CopyRunResult run(const QString& destination, DuplicateRule rule) {
+        return RunCopy(
+            list, destination, [rule] { return rule; }, logged, pointer, progress, pump);
+    }
+    QString source(const QString& relative, const QByteArray& bytes) {
+        return tree.writeFile("src/" + relative, bytes);
+    }
+    QString out(const QString& name = QString()) { return tree.at("out/") + name; }
+    QString content(const QString& path) { return test::TempTree::readFile(path); }
+
+    test::TempTree tree;
+    test::ScriptedUi ui;
+    RunLog log;
+    LoggingUi logged{ui, log};
+    RecordingPointer pointer{log};
+    RecordingProgress progress{log};
+    CountingPump pump;
+    CopyListModel list;
+};
+
+TEST_F(CopyRunTest, ShowsProgressBeforeEachCopyAndResetsItAfterDone) {
+    tree.makeFolder("out");
+    list.AppendEntries({source("a/1.txt", "1"), source("b/2.txt", "2"), source("c/3.txt", "3"),
+                        source("d/4.txt", "4")});
+    run(out(), DuplicateRule::CounterAtEnd);
+    EXPECT_EQ(log.events, (QStringList{"pointer 11", "progress 25", "pointer 11", "progress 50",
+                                       "pointer 11", "progress 75", "pointer 11", "progress 100",
+                                       "pointer 11", "message Done.", "pointer 0", "progress 0"}));
+    EXPECT_EQ(namesIn(out()), (QStringList{"1.txt", "2.txt", "3.txt", "4.txt"}));
+    EXPECT_GE(pump.paints, 4);
+
+    log.events.clear();
+    list.ClearEntries();
+    list.AppendEntry(source("e/5.txt", "5"));
+    run(out(), DuplicateRule::CounterAtEnd);
+    EXPECT_EQ(log.events, (QStringList{"pointer 11", "progress 100", "pointer 11", "message Done.",
+                                       "pointer 0", "progress 0"}));
+}
+
+TEST_F(CopyRunTest, FailedChecksShowTheirMessageAndTouchNothing) {
+    tree.makeFolder("out");
+    tree.writeFile("plain.txt");
+    struct Case {
+        bool withEntry;
+        QString destination;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {false, out(), "No files added."},
+        {false, "", "No files added."},
+        {true, "", "You forgot to input destination"},
+        {true, "    ", "You forgot to input destination"},
+        {true, tree.at("missing"), "Destination not found"},
+        {true, tree.at("missing/"), "Destination not found"},
+        {true, tree.at("plain.txt/"), "Destination not found"},
+        {true, " " + out(), "Destination not found"}, // the text is looked for untrimmed
+    };
+    const QString entry = source("a.txt", "a");
+    for (const auto& c : cases) {
+        list.ClearEntries();
+        if (c.withEntry)
+            list.AppendEntry(entry);
+        log.events.clear();
+        run(c.destination, DuplicateRule::Overwrite);
+        EXPECT_EQ(log.events, QStringList{"message " + c.message}) << c.destination.toStdString();
+    }
+    EXPECT_TRUE(namesIn(out()).isEmpty());
+}
+
+TEST_F(CopyRunTest, CopiesIntoTheFolderWithOrWithoutATrailingSeparator) {
+    list.AppendEntry(source("x/a.txt", "a"));
+    for (const QString& destination : {tree.makeFolder("one"), tree.makeFolder("two") + "/"}) {
+        run(destination, DuplicateRule::Overwrite);
+        EXPECT_EQ(namesIn(destination), QStringList{"a.txt"}) << destination.toStdString();
+    }
+}
+
+TEST_F(CopyRunTest, DestinationNamingAFileFailsEveryCopyAndStillEndsWithDone) {
+    const QString file = tree.writeFile("plain.txt", "keep");
+    const QString a = source("a.txt", "a");
+    const QString b = source("b.txt", "b");
+    list.AppendEntries({a, b});
+    run(file, DuplicateRule::CounterAtEnd);
+    EXPECT_EQ(ui.messageTexts(),
+              (QStringList{reportText(strerrorText(ENOTDIR), 172, a, file + "/a.txt"),
+                           reportText(strerrorText(ENOTDIR), 172, b, file + "/b.txt"), "Done."}));
+    EXPECT_EQ(ui.messages().front().request.title, "Application Error");
+    EXPECT_EQ(ui.messages().front().request.icon, MessageIcon::Warning);
+    EXPECT_EQ(ui.messages().back().request.title, "Brassmoor");
+    EXPECT_EQ(content(file), "keep");
+}
+
+TEST_F(CopyRunTest, WorkedRunUnderRuleTwo) {
+    tree.makeFolder("out");
+    for (const char* path :
+         {"a/report.txt", "b/report.txt", "c/photo.jpg", "d/photo.jpg", "e/report.txt"})
+        list.AppendEntry(source(path, path));
+    const CopyRunResult result = run(out(), DuplicateRule::CounterAtEnd);
+    EXPECT_EQ(namesIn(out()),
+              (QStringList{"photo.jpg", "photo2.jpg", "report.txt", "report1.txt", "report3.txt"}));
+    EXPECT_EQ(content(out("report.txt")), "a/report.txt");
+    EXPECT_EQ(content(out("report1.txt")), "b/report.txt");
+    EXPECT_EQ(content(out("photo.jpg")), "c/photo.jpg");
+    EXPECT_EQ(content(out("photo2.jpg")), "d/photo.jpg");
+    EXPECT_EQ(content(out("report3.txt")), "e/report.txt");
+    EXPECT_EQ(result.counter, 4u);
+    EXPECT_EQ(result.copied, 5);
+    EXPECT_EQ(ui.messageTexts(), QStringList{"Done."});
+}
+
+TEST_F(CopyRunTest, RuleOneNumbersASecondCollisionInsteadOfReplacing) {
+    tree.makeFolder("out");
+    for (const char* path : {"a/report.txt", "b/report.txt", "c/report.txt", "d/README"})
+        list.AppendEntry(source(path, path));
+    tree.writeFile("out/README", "old");
+    const CopyRunResult result = run(out(), DuplicateRule::RenameFromPath);
+    // The destination's folder names after the leading '/', each followed by '_'.
+    const QString prefix = out().mid(1).replace(u'/', u'_');
+    EXPECT_EQ(namesIn(out()), sorted({"README", prefix + "README", prefix + "report.txt",
+                                      prefix + "report1.txt", "report.txt"}));
+    EXPECT_EQ(content(out("report.txt")), "a/report.txt");
+    EXPECT_EQ(content(out(prefix + "report.txt")), "b/report.txt");
+    EXPECT_EQ(content(out(prefix + "report1.txt")), "c/report.txt");
+    EXPECT_EQ(content(out("README")), "old");
+    EXPECT_EQ(result.counter, 2u);
+}
+
+TEST_F(CopyRunTest, RuleTwoPassesOverNamesLeftByAnEarlierRun) {
+    tree.writeFile("out/report.txt", "old");
+    tree.writeFile("out/report1.txt", "old 1");
+    tree.writeFile("out/README", "old readme");
+    tree.writeFile("out/README1", "old readme 1");
+    list.AppendEntries({source("report.txt", "new"), source("README", "new readme")});
+    const CopyRunResult result = run(out(), DuplicateRule::CounterAtEnd);
+    EXPECT_EQ(content(out("report.txt")), "old");
+    EXPECT_EQ(content(out("report1.txt")), "old 1");
+    EXPECT_EQ(content(out("report2.txt")), "new");
+    EXPECT_EQ(content(out("README1")), "old readme 1");
+    EXPECT_EQ(content(out("README3")), "new readme");
+    EXPECT_EQ(namesIn(out()).size(), 6);
+    EXPECT_EQ(result.counter, 4u);
+}
+
+TEST_F(CopyRunTest, EachRunStartsTheCounterAtOne) {
+    list.AppendEntries({source("a/r.txt", "a"), source("b/r.txt", "b"), source("c/r.txt", "c")});
+    for (const char* folder : {"first", "second"}) {
+        const QString destination = tree.makeFolder(folder);
+        EXPECT_EQ(run(destination, DuplicateRule::CounterAtEnd).counter, 3u);
+        EXPECT_EQ(namesIn(destination), (QStringList{"r.txt", "r1.txt", "r2.txt"})) << folder;
+    }
+}
+
+TEST_F(CopyRunTest, ASkippedSourceStillUsesUpACounterValue) {
+    tree.makeFolder("out");
+    list.AppendEntries(
+        {source("a/report.txt", "a"), tree.at("src/gone/report.txt"), source("c/report.txt", "c")});
+    const CopyRunResult result = run(out(), DuplicateRule::CounterAtEnd);
+    EXPECT_EQ(namesIn(out()), (QStringList{"report.txt", "report2.txt"}));
+    EXPECT_EQ(content(out("report2.txt")), "c");
+    EXPECT_EQ(result.counter, 3u);
+    EXPECT_EQ(ui.messageTexts(), QStringList{"Done."});
+}
+
+TEST_F(CopyRunTest, UnderRuleThreeTheLaterEntryIsTheCopyThatRemains) {
+    tree.writeFile("out/x.txt", "old");
+    list.AppendEntries({source("a/x.txt", "first"), source("b/x.txt", "second")});
+    run(out(), DuplicateRule::Overwrite);
+    EXPECT_EQ(namesIn(out()), QStringList{"x.txt"});
+    EXPECT_EQ(content(out("x.txt")), "second");
+}
+
+TEST_F(CopyRunTest, SourcesThatAreNotVisibleOrdinaryFilesAreSkippedSilently) {
+    tree.makeFolder("src/folder");
+    tree.makeFifo("src/pipe"); // opening it would block: it must never be opened
+    const QByteArray badBytes = QFile::encodeName(tree.at("src/bad")) + "\xff\xfe.txt";
+    const int fd = ::open(badBytes.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString badListed = tree.at("src/") + nameFromNativeBytes("bad\xff\xfe.txt", 9);
+    const QStringList bad = {tree.at("src/missing.txt"),
+                             tree.at("src/folder"),
+                             source(".profile", "hidden"),
+                             tree.at("src/pipe"),
+                             badListed,
+                             tree.at("src/folder/"),
+                             QString()};
+    const QString good = source("good.txt", "good");
+    for (const QString& entry : bad) {
+        for (auto rule : {DuplicateRule::RenameFromPath, DuplicateRule::CounterAtEnd,
+                          DuplicateRule::Overwrite}) {
+            ui.clear();
+            const QString destination = tree.makeFolder(QStringLiteral("out%1").arg(int(rule)));
+            list.ClearEntries();
+            list.AppendEntries({entry, good});
+            run(destination, rule);
+            EXPECT_EQ(ui.messageTexts(), QStringList{"Done."}) << entry.toStdString();
+            EXPECT_TRUE(namesIn(destination).contains("good.txt")) << entry.toStdString();
+            EXPECT_EQ(namesIn(destination).size(), 1) << entry.toStdString();
+            QFile::remove(destination + "/good.txt");
+        }
+    }
+    ::unlink(badBytes.constData()); // a name Qt cannot spell cannot be removed by it
+}
+
+TEST_F(CopyRunTest, AFolderAtThePlainTargetIsReportedAndTheRunGoesOn) {
+    const QString a = source("a.txt", "a");
+    const QString b = source("b.txt", "b");
+    tree.writeFile("out/a.txt/inside", "inside");
+    list.AppendEntries({a, b});
+    for (auto rule :
+         {DuplicateRule::RenameFromPath, DuplicateRule::CounterAtEnd, DuplicateRule::Overwrite}) {
+        ui.clear();
+        run(out(), rule);
+        EXPECT_EQ(ui.messageTexts(),
+                  (QStringList{reportText(strerrorText(EISDIR), 172, a, out("a.txt")), "Done."}));
+        EXPECT_EQ(content(out("b.txt")), "b");
+        EXPECT_EQ(content(out("a.txt/inside")), "inside");
+        QFile::remove(out("b.txt"));
+    }
+}
+
+TEST_F(CopyRunTest, ASourceInsideTheDestinationIsLeftAloneUnderRuleThree) {
+    const QString inside = tree.writeFile("out/a.txt", "precious");
+    list.AppendEntry(inside);
+    const CopyRunResult result = run(out(), DuplicateRule::Overwrite);
+    EXPECT_EQ(ui.messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(content(inside), "precious");
+    EXPECT_EQ(namesIn(out()), QStringList{"a.txt"});
+    EXPECT_EQ(result.copied, 0);
+}
+
+TEST_F(CopyRunTest, ANameThatRuleOneMakesTooLongIsReportedAndTheRunGoesOn) {
+    const QString longName = QString(251, u'n') + ".txt"; // 255 bytes, the limit
+    const QString longSource = source(longName, "new");
+    tree.writeFile("out/" + longName, "old");
+    const QString b = source("b.txt", "b");
+    list.AppendEntries({longSource, b});
+    run(out(), DuplicateRule::RenameFromPath);
+    const QString candidate = out(out().mid(1).replace(u'/', u'_') + longName);
+    EXPECT_EQ(
+        ui.messageTexts(),
+        (QStringList{reportText(strerrorText(ENAMETOOLONG), 172, longSource, candidate), "Done."}));
+    EXPECT_EQ(content(out(longName)), "old");
+    EXPECT_EQ(namesIn(out()), sorted({"b.txt", longName}));
+}
+
+TEST_F(CopyRunTest, AFullDestinationIsReportedWithTheOldTargetIntact) {
+    const QString full = tree.makeFolder("full");
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{full};
+
+    const QByteArray oldBytes(100 << 10, 'o');
+    tree.writeFile("full/big.bin", oldBytes);
+    const QString big = source("big.bin", QByteArray(2 << 20, 'n'));
+    const QString small = source("small.txt", "fits");
+    list.AppendEntries({big, small});
+    for (auto rule : {DuplicateRule::Overwrite, DuplicateRule::CounterAtEnd}) {
+        ui.clear();
+        run(full, rule);
+        const QString target = full + (rule == DuplicateRule::Overwrite ? "/big.bin" : "/big1.bin");
+        EXPECT_EQ(ui.messageTexts(),
+                  (QStringList{reportText(strerrorText(ENOSPC), 172, big, target), "Done."}));
+        EXPECT_EQ(test::TempTree::readFile(full + "/big.bin"), oldBytes);
+        EXPECT_EQ(namesIn(full), (QStringList{"big.bin", "small.txt"}));
+        QFile::remove(full + "/small.txt");
+    }
+}
+
+TEST_F(CopyRunTest, FailuresAreReportedAtTheirStepAndTheRunGoesOn) {
+    const QString a = source("a/r.txt", "a");
+    const QString b = source("b/r.txt", "b");
+    list.AppendEntries({a, b});
+    struct Case {
+        bool pointerFails;
+        bool progressFails;
+        QList<int> labels;
+    };
+    const std::vector<Case> cases = {
+        {true, false, {110, 126, 126, 184}},
+        {false, true, {124, 124, 186}},
+    };
+    for (const auto& c : cases) {
+        ui.clear();
+        log.pointerFails = c.pointerFails;
+        log.progressFails = c.progressFails;
+        const QString destination = tree.makeFolder(QStringLiteral("out%1").arg(c.labels[0]));
+        run(destination, DuplicateRule::CounterAtEnd);
+        QList<int> labels;
+        for (const auto& shown : ui.messages())
+            if (shown.request.title == kErrorReportTitle)
+                labels << shown.request.text.section("at line ", 1).section('\r', 0, 0).toInt();
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(ui.messageTexts().count("Done."), 1);
+        EXPECT_EQ(namesIn(destination), (QStringList{"r.txt", "r1.txt"}));
+    }
+}
+
+TEST_F(CopyRunTest, AFailedRuleTestTakesItsTrueBranch) {
+    const QString a = source("a/r.txt", "a");
+    const QString b = source("b/r.txt", "b");
+    list.AppendEntries({a, b});
+    tree.makeFolder("out");
+    RunCopy(
+        list, out(), []() -> DuplicateRule { throw std::runtime_error("no rule"); }, logged,
+        pointer, progress, pump);
+    // The rule is asked for each entry; a failed question counts as rule 1.
+    EXPECT_EQ(ui.messageTexts(),
+              (QStringList{reportText("no rule", 132, a, out("r.txt")),
+                           reportText("no rule", 132, b, out("r.txt")), "Done."}));
+    const QString prefix = out().mid(1).replace(u'/', u'_');
+    EXPECT_EQ(namesIn(out()), sorted({prefix + "r.txt", "r.txt"}));
+    EXPECT_EQ(content(out(prefix + "r.txt")), "b");
+}
+
+} // namespace
+} // namespace brassmoor

@@ -1,0 +1,308 @@
+#include "platform/file_copy.h"
+#include "platform/platform_error.h"
+#include "support/temp_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace brassmoor {
+namespace {
+
+QString strerrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QStringList namesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+struct stat statOf(const QString& path, bool followLinks = true) {
+    struct stat st {};
+    const QByteArray bytes = QFile::encodeName(path);
+    EXPECT_EQ(followLinks ? ::stat(bytes.constData(), &st) : ::lstat(bytes.constData(), &st), 0)
+        << path.toStdString();
+    return st;
+}
+
+QByteArray patterned(qsizetype size, char seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7 + (i >> 12));
+    return bytes;
+}
+
+// Runs the check with the failure's description; fails when nothing was thrown.
+template <typename F> QString failureOf(F&& body) {
+    try {
+        body();
+    } catch (const PlatformError& error) {
+        return error.description();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+// Every behaviour holds with unnamed temporary files and with the named ones
+// used where the file system has no O_TMPFILE.
+class FileCopyTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { copier.setUseUnnamedTemporary(GetParam()); }
+    test::TempTree tree;
+    FileCopier copier;
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, FileCopyTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST_P(FileCopyTest, CarriesContentPermissionBitsAndModificationTime) {
+    const QString source = tree.writeFile("src/a.bin", patterned(100000, 3));
+    ::chmod(QFile::encodeName(source).constData(), 0757); // bits a usual umask would strip
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 123456789}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0);
+    const QString empty = tree.writeFile("src/empty");
+    tree.makeFolder("out");
+
+    EXPECT_TRUE(copier.copyReplacing(source, tree.at("out/a.bin")));
+    EXPECT_EQ(copier.copyBesideExisting(source, tree.at("out/b.bin")), tree.at("out/b.bin"));
+    EXPECT_TRUE(copier.copyReplacing(empty, tree.at("out/empty")));
+    for (const char* name : {"out/a.bin", "out/b.bin"}) {
+        EXPECT_EQ(test::TempTree::readFile(tree.at(name)), test::TempTree::readFile(source));
+        const struct stat st = statOf(tree.at(name));
+        EXPECT_EQ(st.st_mode & 07777, 0757u) << name;
+        EXPECT_EQ(st.st_mtim.tv_sec, 1234567890) << name;
+        EXPECT_EQ(st.st_mtim.tv_nsec, 123456789) << name;
+    }
+    EXPECT_TRUE(test::TempTree::readFile(tree.at("out/empty")).isEmpty());
+    EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"a.bin", "b.bin", "empty"}));
+}
+
+TEST_P(FileCopyTest, ReplacesAFileAndALinkButNeverWritesThroughTheLink) {
+    const QString source = tree.writeFile("src/a.txt", "new");
+    const QString old = tree.writeFile("out/a.txt", "old");
+    const QString elsewhere = tree.writeFile("elsewhere.txt", "keep me");
+    QFile::link(elsewhere, tree.at("out/link.txt"));
+    QFile::link(tree.at("nowhere"), tree.at("out/dangling.txt"));
+    const ino_t oldInode = statOf(old).st_ino;
+
+    for (const char* name : {"out/a.txt", "out/link.txt", "out/dangling.txt"}) {
+        EXPECT_TRUE(copier.copyReplacing(source, tree.at(name)));
+        const struct stat st = statOf(tree.at(name), false);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(test::TempTree::readFile(tree.at(name)), "new") << name;
+    }
+    EXPECT_NE(statOf(old).st_ino, oldInode); // a new file took the name
+    EXPECT_EQ(test::TempTree::readFile(elsewhere), "keep me");
+    EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"a.txt", "dangling.txt", "link.txt"}));
+}
+
+TEST_P(FileCopyTest, RefusesFoldersAndSpecialFilesAtTheTarget) {
+    const QString source = tree.writeFile("src/a.txt", "new");
+    tree.writeFile("out/folder/inside.txt", "inside");
+    tree.makeFifo("out/pipe");
+    for (bool replace : {true, false}) {
+        const auto copyTo = [&](const char* name) {
+            return failureOf([&] {
+                if (replace)
+                    copier.copyReplacing(source, tree.at(name));
+                else
+                    copier.copyBesideExisting(source, tree.at(name), [] { return QString(); });
+            });
+        };
+        EXPECT_EQ(copyTo("out/folder"), strerrorText(EISDIR));
+        EXPECT_EQ(copyTo("out/pipe"), "Not an ordinary file");
+    }
+    EXPECT_EQ(test::TempTree::readFile(tree.at("out/folder/inside.txt")), "inside");
+    EXPECT_TRUE(S_ISFIFO(statOf(tree.at("out/pipe")).st_mode));
+    EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"folder", "pipe"}));
+}
+
+TEST_P(FileCopyTest, LeavesASourceThatIsItsOwnTargetAlone) {
+    const QString source = tree.writeFile("out/a.txt", "precious");
+    ::link(QFile::encodeName(source).constData(),
+           QFile::encodeName(tree.at("out/b.txt")).constData());
+    EXPECT_FALSE(copier.copyReplacing(source, source));
+    EXPECT_FALSE(copier.copyReplacing(source, tree.at("out/b.txt")));
+    EXPECT_FALSE(copier.copyReplacing(tree.at("out/./a.txt"), source));
+    EXPECT_EQ(test::TempTree::readFile(source), "precious");
+    EXPECT_EQ(statOf(source).st_nlink, 2u);
+    EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"a.txt", "b.txt"}));
+}
+
+TEST_P(FileCopyTest, BesideExistingTakesTheNextFreeNameAndKeepsTheOldOnes) {
+    const QString source = tree.writeFile("src/a.txt", "new");
+    tree.writeFile("out/a.txt", "first");
+    tree.writeFile("out/a1.txt", "second");
+    QFile::link(tree.at("nowhere"), tree.at("out/a2.txt"));
+    int asked = 0;
+    const QString placed = copier.copyBesideExisting(source, tree.at("out/a.txt"), [&] {
+        return tree.at(QStringLiteral("out/a%1.txt").arg(++asked));
+    });
+    EXPECT_EQ(placed, tree.at("out/a3.txt"));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(test::TempTree::readFile(tree.at("out/a.txt")), "first");
+    EXPECT_EQ(test::TempTree::readFile(tree.at("out/a1.txt")), "second");
+    EXPECT_EQ(test::TempTree::readFile(tree.at("out/a3.txt")), "new");
+    EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"a.txt", "a1.txt", "a2.txt", "a3.txt"}));
+
+    // Without a next name a taken name is a failure.
+    EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(source, tree.at("out/a.txt")); }),
+              strerrorText(EEXIST));
+    EXPECT_EQ(namesIn(tree.at("out")).size(), 4);
+}
+
+TEST_P(FileCopyTest, RefusesSourcesThatAreNotOrdinaryFilesWithoutBlocking) {
+    tree.makeFifo("src/pipe"); // no writer: a blocking open would never return
+    tree.makeFolder("src/folder");
+    tree.makeFolder("out");
+    const std::vector<std::pair<QString, QString>> cases = {
+        {tree.at("src/pipe"), "Not an ordinary file"},
+        {"/dev/zero", "Not an ordinary file"},
+        {tree.at("src/folder"), strerrorText(EISDIR)},
+        {tree.at("src/missing"), strerrorText(ENOENT)},
+    };
+    for (const auto& [source, description] : cases) {
+        EXPECT_EQ(failureOf([&] { copier.copyReplacing(source, tree.at("out/x")); }), description)
+            << source.toStdString();
+        EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(source, tree.at("out/x")); }),
+                  description)
+            << source.toStdString();
+    }
+    EXPECT_TRUE(namesIn(tree.at("out")).isEmpty());
+}
+
+TEST_P(FileCopyTest, BadTargetsFailWithTheirDescription) {
+    const QString source = tree.writeFile("src/a.txt", "data");
+    const QString file = tree.writeFile("out/file.txt", "old");
+    const QString longName = tree.at("out/") + QString(256, u'n');
+    const std::vector<std::pair<QString, QString>> cases = {
+        {longName, strerrorText(ENAMETOOLONG)},
+        {file + "/a.txt", strerrorText(ENOTDIR)},
+        {tree.at("missing/a.txt"), strerrorText(ENOENT)},
+        {tree.at("out/"), strerrorText(EISDIR)},
+    };
+    for (const auto& [target, description] : cases) {
+        EXPECT_EQ(failureOf([&] { copier.copyReplacing(source, target); }), description)
+            << target.toStdString();
+        EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(source, target); }), description)
+            << target.toStdString();
+    }
+    EXPECT_EQ(namesIn(tree.at("out")), QStringList{"file.txt"});
+    EXPECT_EQ(test::TempTree::readFile(file), "old");
+}
+
+TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
+    const QByteArray big = patterned(20 << 20, 11);
+    const QString source = tree.writeFile("src/big.bin", big);
+    const QString old = tree.writeFile("out/big.bin", "old");
+    int calls = 0;
+    FileCopier counting([&] { ++calls; });
+    counting.setUseUnnamedTemporary(GetParam());
+    EXPECT_TRUE(counting.copyReplacing(source, tree.at("out/copy.bin")));
+    EXPECT_EQ(test::TempTree::readFile(tree.at("out/copy.bin")), big);
+    EXPECT_GE(calls, 2);
+
+    // The window closing in the middle of a copy unwinds through the copier.
+    FileCopier interrupted([] { throw CommandAbandoned{}; });
+    interrupted.setUseUnnamedTemporary(GetParam());
+    EXPECT_THROW(interrupted.copyReplacing(source, old), CommandAbandoned);
+    EXPECT_THROW(interrupted.copyBesideExisting(source, tree.at("out/new.bin")), CommandAbandoned);
+    EXPECT_EQ(test::TempTree::readFile(old), "old");
+    EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"big.bin", "copy.bin"}));
+}
+
+TEST_P(FileCopyTest, AFileSizeLimitFailsTheCopyAndKeepsTheOldTarget) {
+    const QString source = tree.writeFile("src/a.bin", patterned(1 << 20, 5));
+    const QString old = tree.writeFile("out/a.bin", "old");
+    const QByteArray sourceBytes = QFile::encodeName(source);
+    const QByteArray oldBytes = QFile::encodeName(old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {64 << 10, 64 << 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileCopier limited;
+        limited.setUseUnnamedTemporary(GetParam());
+        int status = 0;
+        for (bool replace : {true, false}) {
+            try {
+                if (replace)
+                    limited.copyReplacing(source, old);
+                else
+                    limited.copyBesideExisting(source, old + ".new");
+                status |= 1;
+            } catch (const PlatformError& error) {
+                if (error.description() != strerrorText(EFBIG))
+                    status |= 2;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a copy succeeded, 2: another failure";
+    EXPECT_EQ(test::TempTree::readFile(old), "old");
+    EXPECT_EQ(namesIn(tree.at("out")), QStringList{"a.bin"});
+}
+
+// A destination on a nearly full file system: a 1 MiB tmpfs, when mounting is allowed.
+class FullFileSystemTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        mountPoint = tree.makeFolder("full");
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    }
+    test::TempTree tree;
+    QString mountPoint;
+    bool mounted = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, FullFileSystemTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST_P(FullFileSystemTest, FailsWithoutTouchingTheOldTargetOrLeavingDebris) {
+    const QString source = tree.writeFile("src/big.bin", patterned(2 << 20, 9));
+    const QString small = tree.writeFile("src/small.txt", "fits");
+    const QString old = mountPoint + "/big.bin";
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(patterned(100 << 10, 1));
+    }
+    FileCopier copier;
+    copier.setUseUnnamedTemporary(GetParam());
+    EXPECT_EQ(failureOf([&] { copier.copyReplacing(source, old); }), strerrorText(ENOSPC));
+    EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(source, mountPoint + "/other.bin"); }),
+              strerrorText(ENOSPC));
+    EXPECT_EQ(test::TempTree::readFile(old), patterned(100 << 10, 1));
+    EXPECT_EQ(namesIn(mountPoint), QStringList{"big.bin"});
+    // Across file systems the data still arrives whole.
+    EXPECT_TRUE(copier.copyReplacing(small, mountPoint + "/small.txt"));
+    EXPECT_EQ(test::TempTree::readFile(mountPoint + "/small.txt"), "fits");
+}
+
+} // namespace
+} // namespace brassmoor
