@@ -3,6 +3,7 @@
 #include "native_path.h"
 #include "platform_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -24,6 +25,10 @@ EntryKind kindOfMode(mode_t mode) {
     return EntryKind::Special;
 }
 
+EntryIdentity identityOfStat(const struct stat& st) {
+    return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
 bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -32,7 +37,7 @@ bool isDotEntry(const char* name) {
 
 bool entryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry) {
     if (dotEntry)
-        return mask == SearchMask::FilesAndFolders;
+        return mask == SearchMask::FilesAndFolders || mask == SearchMask::Everything;
     switch (mask) {
     case SearchMask::Files:
         return kind == EntryKind::File && !hidden;
@@ -40,6 +45,8 @@ bool entryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry) {
         return kind != EntryKind::Special && !hidden;
     case SearchMask::AllFiles:
         return kind != EntryKind::Folder;
+    case SearchMask::Everything:
+        return true;
     }
     return false;
 }
@@ -65,6 +72,7 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
         const QByteArray lastBytes = toNativeBytes(lastPart);
         const bool dot = isDotEntry(lastBytes.constData());
         m_kind = kindOfMode(st.st_mode);
+        m_exactIdentity = identityOfStat(st);
         if (entryMatches(mask, m_kind, lastPart.startsWith(u'.'),
                          dot && m_kind == EntryKind::Folder)) {
             m_exactName = lastPart;
@@ -88,12 +96,23 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
 DirectorySearch::~DirectorySearch() = default;
 
 QString DirectorySearch::next() {
+    if (!advance())
+        return {};
+    if (!m_lastName)
+        return m_exactName;
+    return nameFromNativeBytes(m_lastName, static_cast<qsizetype>(std::strlen(m_lastName)));
+}
+
+bool DirectorySearch::advance() {
+    m_lastName = nullptr;
     if (m_exactPending) {
         m_exactPending = false;
-        return m_exactName;
+        return true;
     }
+    m_exactIdentity.reset();
+    m_exactName.clear();
     if (!m_listing)
-        return {};
+        return false;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(m_listing->dir);
@@ -102,7 +121,7 @@ QString DirectorySearch::next() {
             m_listing.reset();
             if (error != 0)
                 throw PlatformError::fromErrno(error);
-            return {};
+            return false;
         }
         const char* name = entry->d_name;
         const bool dot = isDotEntry(name);
@@ -127,8 +146,42 @@ QString DirectorySearch::next() {
         if (!entryMatches(m_mask, kind, name[0] == '.', dot))
             continue;
         m_kind = kind;
-        return nameFromNativeBytes(name, static_cast<qsizetype>(std::strlen(name)));
+        m_lastName = name;
+        return true;
     }
+}
+
+void DirectorySearch::appendName(QString& out) const {
+    if (!m_lastName) {
+        out += m_exactName;
+        return;
+    }
+    const auto size = static_cast<qsizetype>(std::strlen(m_lastName));
+    // Most names are plain ASCII: join them without a text of their own.
+    const bool ascii = std::all_of(m_lastName, m_lastName + size,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        out += QLatin1StringView(m_lastName, size);
+    else
+        out += nameFromNativeBytes(m_lastName, size);
+}
+
+std::optional<EntryIdentity> DirectorySearch::identity() const {
+    if (m_exactIdentity)
+        return m_exactIdentity;
+    if (!m_lastName || !m_listing)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstatat(dirfd(m_listing->dir), m_lastName, &st, 0) != 0)
+        return std::nullopt;
+    return identityOfStat(st);
+}
+
+std::optional<EntryIdentity> identityOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(toNativeBytes(path).constData(), &st) != 0)
+        return std::nullopt;
+    return identityOfStat(st);
 }
 
 QString firstMatch(const QString& pathOrPattern, SearchMask mask) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
+#include <optional>
 
 namespace brassmoor {
 
@@ -13,10 +15,19 @@ enum class SearchMask : int {
     Files = 0,            // ordinary files; no hidden or system files, no folders
     FilesAndFolders = 16, // Files plus visible folders; a listing also yields "." and ".."
     AllFiles = 6,         // ordinary, hidden and system files; no folders
+    Everything = 22,      // every file and folder, hidden and system ones too, "." and ".."
 };
 
 // What an entry is after following links.
 enum class EntryKind { File, Folder, Special };
+
+// Device and inode of an entry after following links: two paths that lead to
+// the same folder (through links or mounts) have the same identity.
+struct EntryIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const EntryIdentity&, const EntryIdentity&) = default;
+};
 
 // Lists the entries of a folder that match a mask, one name at a time, in the
 // file system's own order.
@@ -40,8 +51,21 @@ public:
     // none left.
     QString next();
 
+    // Moves to the next matching entry without decoding its name; false when
+    // there is none left. appendName() and the other queries then describe it.
+    bool advance();
+
+    // Appends the current entry's name, decoded as next() decodes it, to `out`
+    // (for callers that join many names to one folder).
+    void appendName(QString& out) const;
+
     // The kind of the entry whose name next() returned last.
     EntryKind kind() const { return m_kind; }
+
+    // The identity of the entry whose name next() returned last (one stat, so
+    // callers ask only for the entries that need it); none when it cannot be
+    // read or when next() has returned nothing.
+    std::optional<EntryIdentity> identity() const;
 
 private:
     struct Listing;
@@ -50,7 +74,13 @@ private:
     bool m_exactPending = false;
     SearchMask m_mask;
     EntryKind m_kind = EntryKind::File;
+    const char* m_lastName = nullptr; // points into the listing's current entry
+    std::optional<EntryIdentity> m_exactIdentity;
 };
+
+// The identity of the entry a path names, after following links; none when it
+// cannot be read.
+std::optional<EntryIdentity> identityOf(const QString& path);
 
 // The first name a search yields, or an empty text.
 QString firstMatch(const QString& pathOrPattern, SearchMask mask);

@@ -27,5 +27,8 @@ inline const QString PushButton11_Click =
 inline const QString PushButton17_Click =
     QStringLiteral("in Tarnwick11/7/2013.Form1.PushButton17_Click ");
 inline const QString GetFiles = QStringLiteral("in Tarnwick11/7/2013.AddFolder.GetFiles ");
+// The drop is not a trapped procedure, but its failures are reported the same way.
+inline const QString ListView1_OLEDragDrop =
+    QStringLiteral("in Tarnwick11/7/2013.Form1.ListView1_OLEDragDrop ");
 
 } // namespace brassmoor::handler_identity

@@ -1,0 +1,110 @@
+#include "add_folder.h"
+
+#include "app/error_report/handler_identities.h"
+#include "app/error_report/trap.h"
+#include "list/entry_rules.h"
+#include "list/folder_walk.h"
+#include "platform/file_attributes.h"
+#include "platform/native_path.h"
+
+namespace brassmoor {
+
+namespace {
+
+// The labels a caller gives the steps of appending a walked tree's files.
+struct TreeStepLabels {
+    int walk;
+    int chop;
+    int getFiles;
+    int join;
+    int append;
+};
+
+// Walks the tree below `folder` (ending in the separator) and appends the files
+// of every folder in the walk's order, except those whose name begins with "~".
+// When the walk fails, it is reported and the starting folder's own files are
+// still added. One folder's entries go to the model in one batch, so the order
+// stays and every finished folder stays appended.
+void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
+                const QString& folder, bool fixDriveRoot, const TreeStepLabels& labels) {
+    std::vector<WalkedFolder> walked{{folder, std::nullopt}};
+    trap.step(labels.walk, [&] { walked = WalkFolderTree(folder, pump); });
+    for (WalkedFolder& current : walked) {
+        // Between folders too, so a tree of many folders keeps the window alive.
+        pump.yield();
+        QString folderPath = current.path;
+        trap.step(labels.chop, [&] { folderPath.chop(1); });
+        const qsizetype nameStart = folderPath.size() + 1;
+        QStringList paths;
+        if (current.filePaths) {
+            paths = std::move(*current.filePaths);
+        } else {
+            QStringList names;
+            trap.step(labels.getFiles, [&] { names = GetFiles(folderPath, kAllNamesPattern, ui); });
+            paths.reserve(names.size());
+            for (const QString& name : names)
+                paths.append(folderPath + kNativeSeparator + name);
+        }
+        trap.step(labels.join, [&] {
+            // The tilde rule looks at the first character of the name only.
+            paths.removeIf([&](const QString& path) { return path.at(nameStart) == u'~'; });
+            // The fix only ever touches the folder part, so one look at it
+            // tells whether any path needs it.
+            const QString prefix = folderPath + kNativeSeparator;
+            if (fixDriveRoot && FixDriveRoot(prefix) != prefix) {
+                for (QString& path : paths)
+                    path = FixDriveRoot(path);
+            }
+        });
+        trap.step(labels.append, [&] { list.AppendEntries(paths); });
+    }
+}
+
+} // namespace
+
+void AddAllFilesInFolder(CopyListModel& list, UiService& ui, EventPump& pump,
+                         PointerControl& pointer) {
+    Trap trap(ui, handler_identity::PushButton4_Click);
+    QString folder;
+    trap.step(100, [&] { folder = ui.browseForFolder(kAddFolderPrompt); });
+    if (trap.test(102, [&] { return folder.isEmpty(); }))
+        return;
+    trap.step(104, [&] { pointer.setPointer(Pointer::Busy); });
+    QString start;
+    // The root gives "//" here; the drive-root fix repairs the entries.
+    trap.step(106, [&] { start = folder + kNativeSeparator; });
+    appendTree(trap, list, ui, pump, start, true, {108, 112, 114, 120, 122});
+    trap.step(126, [&] { pointer.setPointer(Pointer::Default); });
+}
+
+void DropPaths(CopyListModel& list, UiService& ui, EventPump& pump, const QStringList& paths) {
+    Trap trap(ui, handler_identity::ListView1_OLEDragDrop);
+    // Consecutive dropped files go to the model in one batch.
+    QStringList files;
+    const auto flushFiles = [&] {
+        trap.step(118, [&] { list.AppendEntries(files); });
+        files.clear();
+    };
+    for (const QString& path : paths) {
+        bool folder = false;
+        // A path whose attributes cannot be read is reported and skipped.
+        const bool unreadable = trap.test(100, [&] {
+            folder = queryAttributes(path).folder;
+            return false;
+        });
+        if (unreadable)
+            continue;
+        if (!folder) {
+            files.append(path);
+            continue;
+        }
+        flushFiles();
+        // A hidden folder is walked too: it was dropped on purpose.
+        QString start;
+        trap.step(102, [&] { start = path + kNativeSeparator; });
+        appendTree(trap, list, ui, pump, start, false, {104, 108, 110, 116, 116});
+    }
+    flushFiles();
+}
+
+} // namespace brassmoor

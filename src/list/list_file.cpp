@@ -1,0 +1,104 @@
+#include "list_file.h"
+
+#include "app/error_report/handler_identities.h"
+#include "app/error_report/trap.h"
+#include "list/add_files.h"
+#include "list/entry_rules.h"
+#include "platform/file_attributes.h"
+#include "platform/native_path.h"
+#include "platform/platform_error.h"
+#include "platform/text_line_reader.h"
+
+namespace brassmoor {
+
+namespace {
+
+// Entries reach the model in batches of this many, so a million-line file costs
+// a handful of change notifications rather than a million.
+constexpr qsizetype kBatchSize = 1 << 16;
+
+// The existence test the import has always used: the last-modified time can be read.
+bool listFileExists(const QString& path) {
+    try {
+        lastModified(path);
+        return true;
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+void readEntries(TextLineReader& reader, CopyListModel& list, QStringList& batch) {
+    while (!reader.atEnd()) {
+        const QByteArray line = reader.readRawLine();
+        // A lone LF stays inside a line as it is read; every piece between LFs
+        // becomes an entry of its own, the last one even when it is empty.
+        const QByteArrayView bytes(line);
+        qsizetype start = 0;
+        for (qsizetype lf = bytes.indexOf('\n'); lf >= 0; lf = bytes.indexOf('\n', start)) {
+            batch.append(decodeLine(bytes.sliced(start, lf - start)));
+            start = lf + 1;
+        }
+        batch.append(decodeLine(bytes.sliced(start)));
+        if (batch.size() >= kBatchSize) {
+            list.AppendEntries(batch);
+            batch.clear();
+        }
+    }
+}
+
+} // namespace
+
+void LoadListFile(CopyListModel& list, UiService& ui, const QString& path) {
+    if (!listFileExists(path)) {
+        showPlainMessage(ui, kFileNotFoundMessage);
+        return;
+    }
+    QStringList batch;
+    try {
+        TextLineReader reader(path);
+        readEntries(reader, list, batch);
+    } catch (...) {
+        // Whatever was read before the failure stays in the list.
+        list.AppendEntries(batch);
+        throw;
+    }
+    list.AppendEntries(batch);
+}
+
+void LoadListFiles(CopyListModel& list, UiService& ui) {
+    Trap trap(ui, handler_identity::PushButton8_Click);
+    OpenFileRequest request;
+    QString result;
+    trap.step(104, [&] { request.title = kAddFilesTitle; });
+    trap.step(106, [&] { request.filter = kListFileFilter; });
+    trap.step(108, [&] { result = ui.openFiles(request); });
+    QStringList parts;
+    trap.step(110, [&] { parts = SplitDialogResult(result); });
+
+    const auto loadChecked = [&](const QString& path, int loadLabel, int messageLabel) {
+        if (!HasBadCharacters(path))
+            trap.step(loadLabel, [&] { LoadListFile(list, ui, path); });
+        else
+            trap.step(messageLabel, [&] { ShowBadNameMessage(ui, path); });
+    };
+
+    if (trap.test(112, [&] { return parts.size() == 1; })) {
+        if (parts.isEmpty())
+            return;
+        QString path;
+        // A single file's path is used as the dialog gave it.
+        trap.step(114, [&] { path = parts.at(0); });
+        loadChecked(path, 118, 120);
+        return;
+    }
+    if (parts.size() < 2)
+        return;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString path;
+        trap.step(130, [&] { path = parts.at(0) + kNativeSeparator + parts.at(i); });
+        trap.step(132, [&] { path = FixDriveRoot(path); });
+        loadChecked(path, 136, 138);
+    }
+}
+
+} // namespace brassmoor

@@ -1,0 +1,78 @@
+#include "pruning.h"
+
+#include "app/error_report/handler_identities.h"
+#include "app/error_report/trap.h"
+
+#include <exception>
+#include <vector>
+
+namespace brassmoor {
+
+namespace {
+
+void removeMatching(CopyListModel& list, const QString& text, bool containing) {
+    const QString wanted = text.toLower();
+    std::vector<int> marked;
+    const int count = list.EntryCount();
+    for (int position = 1; position <= count; ++position) {
+        if (list.EntryText(position).toLower().contains(wanted) == containing)
+            marked.push_back(position);
+    }
+    // One pass over the list, the same outcome as removing from the highest
+    // marked position down.
+    list.RemoveEntries(marked);
+}
+
+void promptAndRemove(CopyListModel& list, UiService& ui, PointerControl& pointer,
+                     const QString& identity, const QString& prompt, bool containing) {
+    Trap trap(ui, identity);
+    QString answer;
+    trap.step(100, [&] { answer = ui.inputBox(prompt, kApplicationTitle); });
+    if (trap.test(102, [&] { return answer.isEmpty(); }))
+        return;
+    trap.step(104, [&] { pointer.setPointer(Pointer::Busy); });
+    trap.step(106, [&] { removeMatching(list, answer, containing); });
+    trap.step(108, [&] { pointer.setPointer(Pointer::Arrow); });
+}
+
+} // namespace
+
+void RemoveEntriesContaining(CopyListModel& list, const QString& text) {
+    removeMatching(list, text, true);
+}
+
+void RemoveEntriesNotContaining(CopyListModel& list, const QString& text) {
+    removeMatching(list, text, false);
+}
+
+void PromptRemoveEntriesContaining(CopyListModel& list, UiService& ui, PointerControl& pointer) {
+    promptAndRemove(list, ui, pointer, handler_identity::PushButton17_Click,
+                    kRemoveContainingPrompt, true);
+}
+
+void PromptRemoveEntriesNotContaining(CopyListModel& list, UiService& ui, PointerControl& pointer) {
+    promptAndRemove(list, ui, pointer, handler_identity::PushButton11_Click,
+                    kRemoveNotContainingPrompt, false);
+}
+
+void ClearList(CopyListModel& list, UiService& ui) {
+    Trap trap(ui, handler_identity::PushButton6_Click);
+    trap.step(100, [&] { list.ClearEntries(); });
+}
+
+void RemoveSelectedEntry(CopyListModel& list, std::optional<int> selected) {
+    if (!selected)
+        return;
+    try {
+        list.RemoveEntry(*selected);
+    } catch (const std::exception&) {
+        // Removal by double-click or key never reports.
+    }
+}
+
+void RemoveSelectedEntryOnKey(CopyListModel& list, std::optional<int> selected, int keyCode) {
+    if (keyCode == kDeleteKeyCode)
+        RemoveSelectedEntry(list, selected);
+}
+
+} // namespace brassmoor

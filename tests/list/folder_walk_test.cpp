@@ -1,0 +1,209 @@
+#include "app/error_report/error_report.h"
+#include "app/error_report/handler_identities.h"
+#include "list/folder_walk.h"
+#include "list_test_doubles.h"
+#include "support/scripted_ui.h"
+#include "support/temp_tree.h"
+#include "too_deep_folder.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace brassmoor {
+namespace {
+
+using test::ScriptedPump;
+using test::ScriptedUi;
+using test::TempTree;
+
+// The visible subfolders of a folder in the file system's own order, read
+// through Qt rather than the code under test (without names holding "?").
+QStringList subfoldersInListingOrder(const QString& folder) {
+    QStringList names;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileName().contains(u'?'))
+            names << it.fileName();
+    }
+    return names;
+}
+
+// The breadth-first order a walk must give for a plain tree (no links).
+QStringList breadthFirst(const QStringList& starts) {
+    QStringList all = starts;
+    QStringList level = starts;
+    while (!level.isEmpty()) {
+        QStringList next;
+        for (const QString& folder : level) {
+            for (const QString& name : subfoldersInListingOrder(folder))
+                next << folder + name + "/";
+        }
+        all += next;
+        level = next;
+    }
+    return all;
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+QStringList walk(const QStringList& starts, bool recurse = true) {
+    QStringList folders = starts;
+    ScriptedPump pump;
+    GetSubFolders(folders, recurse, pump);
+    return folders;
+}
+
+TEST(GetSubFolders, WalksBreadthFirstLevelByLevelFromEveryStartingPoint) {
+    TempTree tree;
+    // The classic shape: A holds B and C, B holds D, C holds E; plus a second,
+    // unrelated tree and a few more levels to make the order matter.
+    for (const char* folder : {"A/B/D", "A/C/E/F", "A/C/G", "X/Y/Z", "X/W"})
+        tree.makeFolder(folder);
+    const QStringList starts{tree.at("A/"), tree.at("X/")};
+
+    const QStringList folders = walk(starts);
+    EXPECT_EQ(folders, breadthFirst(starts));
+    EXPECT_EQ(sorted(folders),
+              sorted({tree.at("A/"), tree.at("X/"), tree.at("A/B/"), tree.at("A/C/"),
+                      tree.at("X/Y/"), tree.at("X/W/"), tree.at("A/B/D/"), tree.at("A/C/E/"),
+                      tree.at("A/C/G/"), tree.at("X/Y/Z/"), tree.at("A/C/E/F/")}));
+    // Level one of both starting points comes before any level-two folder.
+    EXPECT_LT(folders.indexOf(tree.at("X/W/")), folders.indexOf(tree.at("A/B/D/")));
+
+    EXPECT_EQ(walk(starts, false).size(), 6);
+}
+
+TEST(GetSubFolders, NeverEntersHiddenSystemOrUnrepresentableFolders) {
+    TempTree tree;
+    tree.makeFolder("top/seen/deeper");
+    tree.makeFolder("top/.hidden/below");
+    tree.makeFolder("top/odd?name/below");
+    tree.makeFifo("top/pipe");
+    tree.writeFile("top/file.txt");
+    QFile::link(tree.at("missing"), tree.at("top/dangling"));
+
+    EXPECT_EQ(sorted(walk({tree.at("top/")})),
+              sorted({tree.at("top/"), tree.at("top/seen/"), tree.at("top/seen/deeper/")}));
+    // A folder without subfolders leaves the list as it was.
+    EXPECT_EQ(walk({tree.at("top/seen/deeper/")}), QStringList{tree.at("top/seen/deeper/")});
+}
+
+TEST(GetSubFolders, EntersAFolderReachedThroughLinksOnlyOnceSoCyclesEnd) {
+    TempTree tree;
+    tree.makeFolder("top/real/inner");
+    QFile::link(tree.at("top"), tree.at("top/real/back-to-top"));
+    QFile::link(tree.at("top/real"), tree.at("top/again"));
+    tree.makeFolder("elsewhere/sub");
+    QFile::link(tree.at("elsewhere"), tree.at("top/real/inner/link-out"));
+
+    const QStringList folders = walk({tree.at("top/")});
+    // "real" is reached as top/real and top/again, whichever the listing gives
+    // first; the linked-out tree is entered like any folder.
+    ASSERT_EQ(folders.size(), 5) << folders.join(u' ').toStdString();
+    EXPECT_EQ(folders.at(0), tree.at("top/"));
+    EXPECT_EQ(folders.count(tree.at("top/real/")) + folders.count(tree.at("top/again/")), 1);
+    EXPECT_TRUE(folders.last().endsWith("/inner/link-out/sub/"));
+}
+
+TEST(GetSubFolders, AFolderThatCannotBeListedFailsTheWalkAndLeavesTheListAsItWas) {
+    TempTree tree;
+    test::TooDeepFolder deep(tree.path());
+    QStringList folders{deep.path() + "/"};
+    ScriptedPump pump;
+    EXPECT_THROW(GetSubFolders(folders, true, pump), PlatformError);
+    EXPECT_EQ(folders, QStringList{deep.path() + "/"});
+    EXPECT_THROW(WalkFolderTree(deep.path() + "/", pump), PlatformError);
+}
+
+TEST(GetSubFolders, YieldsWhileListingAndUnwindsWhenTheWindowCloses) {
+    TempTree tree;
+    for (int i = 0; i < 40; ++i)
+        tree.makeFolder(QStringLiteral("top/f%1/g").arg(i));
+    ScriptedPump pump;
+    QStringList folders{tree.at("top/")};
+    GetSubFolders(folders, true, pump);
+    EXPECT_GE(pump.yields, 81); // at least once per folder listed
+
+    pump.yields = 0;
+    pump.onYield = [](int yields) {
+        if (yields == 5)
+            throw CommandAbandoned{};
+    };
+    folders = QStringList{tree.at("top/")};
+    EXPECT_THROW(GetSubFolders(folders, true, pump), CommandAbandoned);
+    EXPECT_EQ(folders, QStringList{tree.at("top/")});
+}
+
+TEST(WalkFolderTree, GivesTheWalksOrderWithTheFilesGetFilesWouldList) {
+    TempTree tree;
+    for (const char* file : {"t/a.txt", "t/.hidden", "t/s1/b.txt", "t/s1/s3/c", "t/s2/d",
+                             "t/.dot/never.txt", "t/q?/never.txt"})
+        tree.writeFile(file);
+    tree.makeFifo("t/s2/pipe");
+    tree.makeFolder("t/s2/empty");
+    ScriptedPump pump;
+    ScriptedUi ui;
+
+    const std::vector<WalkedFolder> walked = WalkFolderTree(tree.at("t/"), pump);
+    QStringList paths;
+    for (const WalkedFolder& folder : walked) {
+        paths << folder.path;
+        ASSERT_TRUE(folder.filePaths.has_value());
+        QStringList expected;
+        for (const QString& name : GetFiles(folder.path, kAllNamesPattern, ui))
+            expected << folder.path + name;
+        EXPECT_EQ(*folder.filePaths, expected) << folder.path.toStdString();
+    }
+    EXPECT_EQ(paths, breadthFirst({tree.at("t/")}));
+    EXPECT_EQ(paths.size(), 5);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST(GetFiles, ListsEveryKindOfFileButNoFolderWithOrWithoutTheTrailingSeparator) {
+    TempTree tree;
+    for (const char* file : {"w/plain.txt", "w/noext", "w/.hidden", "w/sub/inner.txt"})
+        tree.writeFile(file);
+    tree.makeFifo("w/pipe");
+    tree.makeFolder("w/folder.txt");
+    ScriptedUi ui;
+
+    const QStringList names = GetFiles(tree.at("w"), kAllNamesPattern, ui);
+    EXPECT_EQ(sorted(names), (QStringList{".hidden", "noext", "pipe", "plain.txt"}));
+    EXPECT_EQ(GetFiles(tree.at("w/"), kAllNamesPattern, ui), names);
+    EXPECT_TRUE(GetFiles(tree.makeFolder("empty"), kAllNamesPattern, ui).isEmpty());
+    EXPECT_TRUE(GetFiles(tree.at("missing"), kAllNamesPattern, ui).isEmpty());
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST(GetFiles, ListsFoldersOfManyFilesCompletely) {
+    TempTree tree;
+    ScriptedUi ui;
+    for (int count : {100, 101, 260}) {
+        const QString folder = tree.makeFolder(QString::number(count));
+        for (int i = 0; i < count; ++i)
+            tree.writeFile(QStringLiteral("%1/f%2").arg(count).arg(i));
+        const QStringList names = GetFiles(folder, kAllNamesPattern, ui);
+        EXPECT_EQ(names.size(), count);
+        EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), count);
+    }
+}
+
+TEST(GetFiles, AFailureIsReportedUnderItsOwnNameAndGivesNoNames) {
+    ScriptedUi ui;
+    const QString tooLong = "/" + QString(5000, u'x');
+    EXPECT_TRUE(GetFiles(tooLong, kAllNamesPattern, ui).isEmpty());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const MessageRequest& shown = ui.messages().front().request;
+    EXPECT_EQ(shown.title, kErrorReportTitle);
+    EXPECT_TRUE(shown.text.contains(handler_identity::GetFiles + "at line 104\r\r"))
+        << shown.text.toStdString();
+}
+
+} // namespace
+} // namespace brassmoor
