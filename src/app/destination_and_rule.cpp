@@ -1,0 +1,43 @@
+#include "destination_and_rule.h"
+
+#include "app/error_report/handler_identities.h"
+#include "app/error_report/trap.h"
+#include "platform/native_path.h"
+#include "settings_store.h"
+#include "shell_services.h"
+
+namespace brassmoor {
+
+std::optional<DuplicateRule> ruleToRestore(const QString& storedOption) {
+    switch (storedNumber(storedOption)) {
+    case 1:
+        return DuplicateRule::RenameFromPath;
+    case 2:
+        return DuplicateRule::CounterAtEnd;
+    case 3:
+        return DuplicateRule::Overwrite;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString optionText(DuplicateRule rule) {
+    return QString::number(static_cast<int>(rule));
+}
+
+void browseForDestination(UiService& ui, PointerControl& pointer,
+                          const std::function<void(const QString&)>& setDestination) {
+    Trap trap(ui, handler_identity::PushButton9_Click);
+    QString path;
+    trap.step(100, [&] { path = BrowseForFolder(ui, kFolderPrompt); });
+    if (trap.test(102, [&] { return path.isEmpty(); }))
+        return;
+    trap.step(104, [&] { pointer.setPointer(Pointer::Busy); });
+    if (trap.test(106, [&] { return path.endsWith(kNativeSeparator); }))
+        trap.step(108, [&] { setDestination(path); });
+    else
+        trap.step(110, [&] { setDestination(path + kNativeSeparator); });
+    trap.step(112, [&] { pointer.setPointer(Pointer::Default); });
+}
+
+} // namespace brassmoor

@@ -1,0 +1,257 @@
+#include "form1.h"
+
+#include "cursor_file.h"
+#include "destination_and_rule.h"
+#include "handler_guard.h"
+#include "platform/qt_settings_area.h"
+#include "platform/qt_shell_service.h"
+#include "platform/qt_ui_service.h"
+#include "skin.h"
+#include "splash.h"
+#include "twips.h"
+#include "ui_form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMouseEvent>
+
+namespace brassmoor {
+
+namespace {
+
+const QString kColumnCaption = QStringLiteral(" Files To Copy");
+constexpr int kColumnWidthTwips = 6800;
+constexpr double kPushButtonPointSize = 11.25; // .ui fonts take whole points only
+
+template <typename T, typename Own> T* chosen(T* given, std::unique_ptr<Own>& own) {
+    return given ? given : own.get();
+}
+
+} // namespace
+
+Form1::Form1(Form1Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_controls(std::make_unique<Ui::Form1>())
+    , m_ownSettings(services.settings ? nullptr : std::make_unique<QtSettingsArea>())
+    , m_ownUi(services.ui ? nullptr : std::make_unique<QtUiService>(this))
+    , m_ownShell(services.shell ? nullptr : std::make_unique<QtShellService>())
+    , m_ownClock(services.clock ? nullptr : std::make_unique<SteadyPauseClock>())
+    , m_settings(chosen(services.settings, m_ownSettings))
+    , m_uiService(chosen(services.ui, m_ownUi))
+    , m_shell(chosen(services.shell, m_ownShell))
+    , m_clock(chosen(services.clock, m_ownClock))
+    , m_homePageDraw(services.homePageDraw ? std::move(services.homePageDraw)
+                                           : seededHomePageDraw())
+    , m_programFolder(services.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                       : services.programFolder)
+    , m_store(*m_settings) {
+    m_controls->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(twipsToPixels(8040), twipsToPixels(7335));
+
+    for (QPushButton* button : pushButtons()) {
+        QFont font = button->font();
+        font.setPointSizeF(kPushButtonPointSize);
+        button->setFont(font);
+    }
+    m_controls->ListView1->setModel(&m_copyList);
+    m_controls->Command1->setFocus(); // so no visible control shows a focus frame
+
+    m_splash = std::make_unique<Splash>(m_store);
+    m_store.setFailureHandler(
+        [this](const QString& description) { reportSettingsFailure(description); });
+    connectHandlers();
+    prepareMouseMoves();
+}
+
+Form1::~Form1() {
+    // Mouse moves may arrive while the controls go away.
+    for (QWidget* widget : findChildren<QWidget*>())
+        widget->removeEventFilter(this);
+}
+
+void Form1::connectHandlers() {
+    const Ui::Form1& c = *m_controls;
+    connect(c.PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(c.PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
+    connect(c.Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    // An option button's click runs whenever it becomes the selected one.
+    connect(c.Option1, &QRadioButton::toggled, this,
+            [this](bool on) { on ? Option1_Click() : void(); });
+    connect(c.Option2, &QRadioButton::toggled, this,
+            [this](bool on) { on ? Option2_Click() : void(); });
+    connect(c.Option3, &QRadioButton::toggled, this,
+            [this](bool on) { on ? Option3_Click() : void(); });
+}
+
+QList<QPushButton*> Form1::pushButtons() const {
+    const Ui::Form1& c = *m_controls;
+    return {c.PushButton1,  c.PushButton4, c.PushButton8, c.PushButton6, c.PushButton17,
+            c.PushButton11, c.PushButton2, c.PushButton9, c.PushButton3, c.PushButton5};
+}
+
+void Form1::Form_Load() {
+    ApplySkin(*this, m_programFolder);
+    CenterOnScreen(*this);
+    setWindowTitle(kApplicationTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/brassmoor/brassmoor.png")));
+    const QString cursorPath = m_programFolder + QStringLiteral("/HAND-M.CUR");
+    if (FileExists(cursorPath)) {
+        if (std::optional<QCursor> cursor = loadCursorFile(cursorPath))
+            m_handCursor = *cursor;
+    }
+    MaybeOpenHomePage(m_homePageDraw, *m_shell);
+    m_splash->SplashShow(m_programFolder, *m_clock);
+
+    const QString desktop = GetDesktopFolder();
+    m_controls->Text1->setText(m_store.Get(kDestinationKey, desktop));
+    if (std::optional<DuplicateRule> rule =
+            ruleToRestore(m_store.Get(kOptionKey, QStringLiteral("1")))) {
+        switch (*rule) {
+        case DuplicateRule::RenameFromPath:
+            m_controls->Option1->setChecked(true);
+            break;
+        case DuplicateRule::CounterAtEnd:
+            m_controls->Option2->setChecked(true);
+            break;
+        case DuplicateRule::Overwrite:
+            m_controls->Option3->setChecked(true);
+            break;
+        }
+    }
+    m_copyList.setColumnCaption(kColumnCaption);
+    m_controls->ListView1->setColumnWidthPixels(twipsToPixels(kColumnWidthTwips));
+}
+
+QString Form1::destinationText() const {
+    return m_controls->Text1->text();
+}
+
+DuplicateRule Form1::duplicateRule() const {
+    if (m_controls->Option2->isChecked())
+        return DuplicateRule::CounterAtEnd;
+    if (m_controls->Option3->isChecked())
+        return DuplicateRule::Overwrite;
+    return DuplicateRule::RenameFromPath;
+}
+
+void Form1::PushButton3_Click() {
+    runGuarded(ui(), [this] { showHelpPage(ui(), *m_shell); });
+}
+
+void Form1::PushButton9_Click() {
+    runGuarded(ui(), [this] {
+        browseForDestination(ui(), *this,
+                             [this](const QString& path) { m_controls->Text1->setText(path); });
+    });
+}
+
+void Form1::Text1_Change() {
+    runGuarded(ui(), [this] { m_store.Save(kDestinationKey, m_controls->Text1->text()); });
+}
+
+void Form1::Option1_Click() {
+    runGuarded(ui(),
+               [this] { m_store.Save(kOptionKey, optionText(DuplicateRule::RenameFromPath)); });
+}
+
+void Form1::Option2_Click() {
+    runGuarded(ui(), [this] { m_store.Save(kOptionKey, optionText(DuplicateRule::CounterAtEnd)); });
+}
+
+void Form1::Option3_Click() {
+    runGuarded(ui(), [this] { m_store.Save(kOptionKey, optionText(DuplicateRule::Overwrite)); });
+}
+
+void Form1::reportSettingsFailure(const QString& description) {
+    showPlainMessage(ui(), QStringLiteral("Your settings cannot be saved:\r\n") + description +
+                               QStringLiteral("\r\rThe choices you make now apply until "
+                                              "Brassmoor is closed."));
+}
+
+void Form1::setProgress(double percent) {
+    m_controls->ProgressBar1->setValue(qRound(qBound(0.0, percent, 100.0)));
+    m_controls->ProgressBar1->repaint();
+}
+
+void Form1::setPointer(Pointer pointer) {
+    m_pointer = pointer;
+    QCursor cursor;
+    switch (pointer) {
+    case Pointer::Default:
+        unsetCursor();
+        for (QWidget* widget : findChildren<QWidget*>()) {
+            if (auto own = m_ownCursors.constFind(widget); own != m_ownCursors.constEnd())
+                widget->setCursor(*own);
+            else
+                widget->unsetCursor();
+        }
+        return;
+    case Pointer::Arrow:
+        cursor = QCursor(Qt::ArrowCursor);
+        break;
+    case Pointer::Busy:
+        cursor = QCursor(Qt::WaitCursor);
+        break;
+    case Pointer::Custom:
+        cursor = m_handCursor;
+        break;
+    }
+    setCursor(cursor);
+    for (QWidget* widget : findChildren<QWidget*>())
+        widget->setCursor(cursor);
+}
+
+void Form1::prepareMouseMoves() {
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->testAttribute(Qt::WA_SetCursor))
+            m_ownCursors.insert(widget, widget->cursor());
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove)
+        onMouseMove(static_cast<QMouseEvent*>(event)->globalPosition());
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::onMouseMove(const QPointF& globalPosition) {
+    if (m_pointer == Pointer::Busy)
+        return; // a running command keeps its busy pointer
+    // The control under the mouse decides, however far the move event travels.
+    const Ui::Form1& c = *m_controls;
+    const QList<QPushButton*> buttons = pushButtons();
+    QWidget* hit = childAt(mapFromGlobal(globalPosition).toPoint());
+    for (QWidget* widget = hit ? hit : this; widget; widget = widget->parentWidget()) {
+        if (buttons.contains(widget)) {
+            if (m_pointer != Pointer::Custom)
+                setPointer(Pointer::Custom);
+            return;
+        }
+        if (widget == c.Text1 || widget == c.Option1 || widget == c.Option2 ||
+            widget == c.Option3 || widget == c.ProgressBar1)
+            return;
+        if (widget == c.Frame1 || widget == c.Frame2 || widget == c.ListView1 || widget == this) {
+            if (m_pointer != Pointer::Default)
+                setPointer(Pointer::Default);
+            return;
+        }
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // A command that lets events through unwinds at its next yield.
+    m_pump.abandon();
+    m_splash->close();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace brassmoor

@@ -1,0 +1,36 @@
+#include "settings_store.h"
+
+#include "platform/platform_error.h"
+
+namespace brassmoor {
+
+SettingsStore::SettingsStore(SettingsArea& area)
+    : m_area(area) {}
+
+QString SettingsStore::Get(const QString& key, const QString& fallback) const {
+    return m_area.value(key).value_or(fallback);
+}
+
+void SettingsStore::Save(const QString& key, const QString& text) {
+    QString description;
+    try {
+        m_area.setValue(key, text);
+        return;
+    } catch (const PlatformError& error) {
+        description = error.description();
+    } catch (const std::exception& error) {
+        description = QString::fromLocal8Bit(error.what());
+    }
+    const bool first = !m_writeFailed;
+    m_writeFailed = true;
+    if (first && m_onFailure)
+        m_onFailure(description);
+}
+
+int storedNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace brassmoor

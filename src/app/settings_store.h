@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/settings_area.h"
+
+#include <QString>
+#include <functional>
+
+namespace brassmoor {
+
+inline const QString kDestinationKey = QStringLiteral("Destination");
+inline const QString kOptionKey = QStringLiteral("Option");
+inline const QString kShowAgainKey = QStringLiteral("ShowAgain");
+
+// The three remembered choices, each saved the moment it changes. A store that
+// cannot be written does not stop anything: the controls keep their live values
+// and the first failure of the run is handed to the failure handler once.
+class SettingsStore {
+public:
+    using FailureHandler = std::function<void(const QString& description)>;
+
+    explicit SettingsStore(SettingsArea& area);
+
+    // The stored text; the fallback only when the key is missing (an empty
+    // stored text stays empty).
+    QString Get(const QString& key, const QString& fallback) const;
+    void Save(const QString& key, const QString& text);
+
+    void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
+    bool writeFailed() const { return m_writeFailed; }
+
+private:
+    SettingsArea& m_area;
+    FailureHandler m_onFailure;
+    bool m_writeFailed = false;
+};
+
+// A stored number; a text that is not a whole number reads as 0.
+int storedNumber(const QString& text);
+
+} // namespace brassmoor

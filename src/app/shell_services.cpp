@@ -1,0 +1,86 @@
+#include "shell_services.h"
+
+#include "app/error_report/handler_identities.h"
+#include "app/error_report/trap.h"
+#include "platform/file_attributes.h"
+#include "platform/native_path.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTime>
+#include <QWidget>
+#include <memory>
+
+namespace brassmoor {
+
+QString desktopFolderFrom(const QString& desktopLocation, const QString& homeLocation) {
+    QString folder = desktopLocation;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = homeLocation;
+    if (!folder.endsWith(kNativeSeparator))
+        folder += kNativeSeparator;
+    return folder;
+}
+
+QString GetDesktopFolder() {
+    return desktopFolderFrom(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                             QDir::homePath());
+}
+
+bool FileExists(const QString& path) {
+    try {
+        lastModified(path);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString BrowseForFolder(UiService& ui, const QString& prompt) {
+    return ui.browseForFolder(prompt);
+}
+
+void OpenWithShell(ShellService& shell, const QString& target) {
+    shell.open(u'"' + target + u'"');
+}
+
+void showHelpPage(UiService& ui, ShellService& shell) {
+    Trap trap(ui, handler_identity::PushButton3_Click);
+    trap.step(100, [&] { OpenWithShell(shell, kHelpPageAddress); });
+}
+
+QPoint centeredTopLeft(const QRect& screen, const QSize& window) {
+    return {screen.x() + (screen.width() - window.width()) / 2,
+            screen.y() + (screen.height() - window.height()) / 2};
+}
+
+void CenterOnScreen(QWidget& window) {
+    QScreen* screen = window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window.move(centeredTopLeft(screen->geometry(), window.frameGeometry().size()));
+}
+
+HomePageDraw seededHomePageDraw() {
+    // Seeded once, from the time of day, when the program starts.
+    auto generator = std::make_shared<QRandomGenerator>(
+        static_cast<quint32>(QTime::currentTime().msecsSinceStartOfDay()));
+    return [generator] { return static_cast<int>(generator->bounded(100)) + 1; };
+}
+
+QString homePageCommandLine() {
+    return QStringLiteral("explorer \"") + kHomePageAddress + u'"';
+}
+
+void MaybeOpenHomePage(const HomePageDraw& draw, ShellService& shell) {
+    if (draw() == 7)
+        shell.launch(homePageCommandLine()); // a browser that cannot start is not reported
+}
+
+} // namespace brassmoor

@@ -1,0 +1,58 @@
+#include "skin.h"
+
+#include "platform/directory_search.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace brassmoor {
+
+namespace {
+
+void paintButtonFace(QWidget& widget, const QColor& buttonFace) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, buttonFace);
+    widget.setPalette(palette);
+}
+
+bool takesSkinColour(const QWidget* widget) {
+    return qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QLabel*>(widget) ||
+           qobject_cast<const QRadioButton*>(widget) || qobject_cast<const QCheckBox*>(widget);
+}
+
+} // namespace
+
+QString skinFilePath(const QString& programFolder) {
+    return programFolder + QStringLiteral("/x/o.cjs");
+}
+
+bool ApplySkin(QWidget& window, const QString& programFolder) {
+    const QString path = skinFilePath(programFolder);
+    try {
+        if (firstMatch(path, SearchMask::Files).isEmpty())
+            return false;
+    } catch (...) {
+        return false; // an unreadable skin folder is the same as none
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString sheet = QString::fromUtf8(file.readAll());
+
+    const QColor buttonFace = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
+    paintButtonFace(window, buttonFace);
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (takesSkinColour(child))
+            paintButtonFace(*child, buttonFace);
+    }
+    window.setStyleSheet(sheet);
+    return true;
+}
+
+} // namespace brassmoor
