@@ -2,6 +2,7 @@
 
 #include "cursor_file.h"
 #include "destination_and_rule.h"
+#include "engine/copy_run.h"
 #include "handler_guard.h"
 #include "platform/qt_settings_area.h"
 #include "platform/qt_shell_service.h"
@@ -75,6 +76,7 @@ Form1::~Form1() {
 
 void Form1::connectHandlers() {
     const Ui::Form1& c = *m_controls;
+    connect(c.PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(c.PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(c.PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
     connect(c.Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
@@ -136,6 +138,14 @@ DuplicateRule Form1::duplicateRule() const {
     if (m_controls->Option3->isChecked())
         return DuplicateRule::Overwrite;
     return DuplicateRule::RenameFromPath;
+}
+
+void Form1::PushButton2_Click() {
+    runGuarded(ui(), [this] {
+        RunCopy(
+            m_copyList, destinationText(), [this] { return duplicateRule(); }, ui(), *this, *this,
+            m_pump);
+    });
 }
 
 void Form1::PushButton3_Click() {

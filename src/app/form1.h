@@ -81,6 +81,7 @@ public:
     void setProgress(double percent) override;
 
 public Q_SLOTS:
+    void PushButton2_Click();
     void PushButton3_Click();
     void PushButton9_Click();
     void Text1_Change();
