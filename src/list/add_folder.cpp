@@ -56,7 +56,7 @@ void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
                     path = FixDriveRoot(path);
             }
         });
-        trap.step(labels.append, [&] { list.AppendEntries(paths); });
+        trap.step(labels.append, [&] { list.AppendEntries(std::move(paths)); });
     }
 }
 
@@ -82,7 +82,7 @@ void DropPaths(CopyListModel& list, UiService& ui, EventPump& pump, const QStrin
     // Consecutive dropped files go to the model in one batch.
     QStringList files;
     const auto flushFiles = [&] {
-        trap.step(118, [&] { list.AppendEntries(files); });
+        trap.step(118, [&] { list.AppendEntries(std::move(files)); });
         files.clear();
     };
     for (const QString& path : paths) {

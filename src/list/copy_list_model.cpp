@@ -41,6 +41,19 @@ void CopyListModel::AppendEntries(const QList<QString>& texts) {
     endInsertRows();
 }
 
+void CopyListModel::AppendEntries(QList<QString>&& texts) {
+    if (texts.isEmpty())
+        return;
+    const int first = EntryCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
+    if (m_entries.isEmpty())
+        m_entries.swap(texts);
+    else
+        m_entries.append(std::move(texts));
+    endInsertRows();
+    texts.clear();
+}
+
 void CopyListModel::RemoveEntry(int position) {
     checkPosition(position);
     beginRemoveRows(QModelIndex(), position - 1, position - 1);

@@ -22,6 +22,8 @@ public:
     void AppendEntry(const QString& text);
     // Appends several entries with one change notification.
     void AppendEntries(const QList<QString>& texts);
+    // The same, taking the texts over instead of sharing them.
+    void AppendEntries(QList<QString>&& texts);
     // Later entries move up one place. Throws std::out_of_range for a position
     // outside 1..count.
     void RemoveEntry(int position);

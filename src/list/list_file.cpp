@@ -39,10 +39,8 @@ void readEntries(TextLineReader& reader, CopyListModel& list, QStringList& batch
             start = lf + 1;
         }
         batch.append(decodeLine(bytes.sliced(start)));
-        if (batch.size() >= kBatchSize) {
-            list.AppendEntries(batch);
-            batch.clear();
-        }
+        if (batch.size() >= kBatchSize)
+            list.AppendEntries(std::move(batch));
     }
 }
 
@@ -59,10 +57,10 @@ void LoadListFile(CopyListModel& list, UiService& ui, const QString& path) {
         readEntries(reader, list, batch);
     } catch (...) {
         // Whatever was read before the failure stays in the list.
-        list.AppendEntries(batch);
+        list.AppendEntries(std::move(batch));
         throw;
     }
-    list.AppendEntries(batch);
+    list.AppendEntries(std::move(batch));
 }
 
 void LoadListFiles(CopyListModel& list, UiService& ui) {
