@@ -1,10 +1,70 @@
 #include "copy_list_view.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QToolTip>
+#include <QUrl>
 
 namespace brassmoor {
+
+QStringList droppedLocalPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        QString path = url.toLocalFile();
+        // A folder URL may end in a separator; the root keeps its own.
+        if (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        paths << path;
+    }
+    return paths;
+}
+
+int virtualKeyCode(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey; // the same codes as their capitals and digits
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
 
 CopyListView::CopyListView(QWidget* parent)
     : QTreeView(parent) {
@@ -19,6 +79,64 @@ CopyListView::CopyListView(QWidget* parent)
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
+
+std::optional<int> CopyListView::selectedEntry() const {
+    if (!selectionModel())
+        return std::nullopt;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().row() + 1;
+}
+
+void CopyListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    Q_EMIT listDoubleClicked();
+}
+
+void CopyListView::keyPressEvent(QKeyEvent* event) {
+    int shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        shift |= 1;
+    if (event->modifiers() & Qt::ControlModifier)
+        shift |= 2;
+    if (event->modifiers() & Qt::AltModifier)
+        shift |= 4;
+    Q_EMIT listKeyDown(virtualKeyCode(event->key()), shift);
+    QTreeView::keyPressEvent(event);
+}
+
+// Drags are judged by the handler, not by the model, which takes no drops.
+void CopyListView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void CopyListView::dragMoveEvent(QDragMoveEvent* event) {
+    Qt::DropAction effect = event->proposedAction();
+    Q_EMIT listDragOver(event->mimeData(), &effect);
+    // The drop only reads the paths: it answers "copied" whatever the source
+    // proposes, so a file manager never deletes what was dragged, and a source
+    // that can only move finds no drop here.
+    if (effect == Qt::IgnoreAction || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CopyListView::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedLocalPaths(event->mimeData());
+    if (paths.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    Q_EMIT listDropped(paths);
 }
 
 void CopyListView::setColumnWidthPixels(int width) {

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <QMimeData>
+#include <QStringList>
 #include <QTreeView>
+#include <optional>
 
 namespace brassmoor {
+
+// The local files and folders a drag carries (text/uri-list), in order; empty
+// when it carries none.
+QStringList droppedLocalPaths(const QMimeData* data);
+
+// The key code a Qt key has on the keyboard the list's handlers were written
+// for (Delete is 46, Backspace 8, letters their capitals); 0 for keys without one.
+int virtualKeyCode(int qtKey);
 
 // The copy list's view: one column of paths, rows of one height, no tree
 // decoration; the header divider can be dragged past the right edge to reveal
@@ -16,7 +27,27 @@ public:
     // Sets the single column's width in pixels.
     void setColumnWidthPixels(int width);
 
+    // The position (from 1) of the selected entry, if any.
+    std::optional<int> selectedEntry() const;
+
+Q_SIGNALS:
+    // A double-click anywhere in the list, after the click has selected.
+    void listDoubleClicked();
+    // A key press: its key code and shift state (Shift 1, Ctrl 2, Alt 4).
+    void listKeyDown(int keyCode, int shift);
+    // Data dragged over the list; a handler sets *effect to Qt::IgnoreAction to
+    // show that it cannot be dropped.
+    void listDragOver(const QMimeData* data, Qt::DropAction* effect);
+    // Local files and folders dropped on the list, in the dropped order.
+    void listDropped(const QStringList& paths);
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
     // The view's own tooltip shows over the rows too, unless an entry has one.
     bool viewportEvent(QEvent* event) override;
 };

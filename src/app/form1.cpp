@@ -1,9 +1,15 @@
 #include "form1.h"
 
+#include "copy_list_view.h"
 #include "cursor_file.h"
 #include "destination_and_rule.h"
 #include "engine/copy_run.h"
 #include "handler_guard.h"
+#include "list/add_files.h"
+#include "list/add_folder.h"
+#include "list/list_file.h"
+#include "list/pruning.h"
+#include "list/sample_files.h"
 #include "platform/qt_settings_area.h"
 #include "platform/qt_shell_service.h"
 #include "platform/qt_ui_service.h"
@@ -76,6 +82,19 @@ Form1::~Form1() {
 
 void Form1::connectHandlers() {
     const Ui::Form1& c = *m_controls;
+    connect(c.PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(c.PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(c.PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(c.PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    connect(c.PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(c.PushButton11, &QPushButton::clicked, this, &Form1::PushButton11_Click);
+    connect(c.PushButton17, &QPushButton::clicked, this, &Form1::PushButton17_Click);
+    connect(c.ListView1, &CopyListView::listDoubleClicked, this, &Form1::ListView1_DblClick);
+    connect(c.ListView1, &CopyListView::listKeyDown, this, &Form1::ListView1_KeyDown);
+    connect(c.ListView1, &CopyListView::listDragOver, this, &Form1::ListView1_OLEDragOver);
+    // Queued: the file manager gets its answer before a dropped tree is walked.
+    connect(c.ListView1, &CopyListView::listDropped, this, &Form1::ListView1_OLEDragDrop,
+            Qt::QueuedConnection);
     connect(c.PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(c.PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(c.PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
@@ -138,6 +157,51 @@ DuplicateRule Form1::duplicateRule() const {
     if (m_controls->Option3->isChecked())
         return DuplicateRule::Overwrite;
     return DuplicateRule::RenameFromPath;
+}
+
+void Form1::PushButton1_Click() {
+    runGuarded(ui(), [this] { AddFiles(m_copyList, ui()); });
+}
+
+void Form1::PushButton4_Click() {
+    runGuarded(ui(), [this] { AddAllFilesInFolder(m_copyList, ui(), m_pump, *this); });
+}
+
+void Form1::PushButton5_Click() {
+    runGuarded(ui(), [this] { LoadSampleFiles(m_copyList, ui(), *m_shell, m_programFolder); });
+}
+
+void Form1::PushButton6_Click() {
+    runGuarded(ui(), [this] { ClearList(m_copyList, ui()); });
+}
+
+void Form1::PushButton8_Click() {
+    runGuarded(ui(), [this] { LoadListFiles(m_copyList, ui()); });
+}
+
+void Form1::PushButton11_Click() {
+    runGuarded(ui(), [this] { PromptRemoveEntriesNotContaining(m_copyList, ui(), *this); });
+}
+
+void Form1::PushButton17_Click() {
+    runGuarded(ui(), [this] { PromptRemoveEntriesContaining(m_copyList, ui(), *this); });
+}
+
+void Form1::ListView1_DblClick() {
+    RemoveSelectedEntry(m_copyList, m_controls->ListView1->selectedEntry());
+}
+
+void Form1::ListView1_KeyDown(int keyCode, int /*shift: any modifier removes too*/) {
+    RemoveSelectedEntryOnKey(m_copyList, m_controls->ListView1->selectedEntry(), keyCode);
+}
+
+void Form1::ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction* effect) {
+    if (droppedLocalPaths(data).isEmpty())
+        *effect = Qt::IgnoreAction;
+}
+
+void Form1::ListView1_OLEDragDrop(const QStringList& paths) {
+    runGuarded(ui(), [&] { DropPaths(m_copyList, ui(), m_pump, paths); });
 }
 
 void Form1::PushButton2_Click() {

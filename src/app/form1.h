@@ -15,10 +15,10 @@
 #include <QCursor>
 #include <QHash>
 #include <QList>
+#include <QMimeData>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
-
 class QPushButton;
 
 namespace Ui {
@@ -81,6 +81,17 @@ public:
     void setProgress(double percent) override;
 
 public Q_SLOTS:
+    void PushButton1_Click();
+    void PushButton4_Click();
+    void PushButton5_Click();
+    void PushButton6_Click();
+    void PushButton8_Click();
+    void PushButton11_Click();
+    void PushButton17_Click();
+    void ListView1_DblClick();
+    void ListView1_KeyDown(int keyCode, int shift);
+    void ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction* effect);
+    void ListView1_OLEDragDrop(const QStringList& paths);
     void PushButton2_Click();
     void PushButton3_Click();
     void PushButton9_Click();
