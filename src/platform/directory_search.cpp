@@ -157,6 +157,9 @@ void DirectorySearch::appendName(QString& out) const {
         return;
     }
     const auto size = static_cast<qsizetype>(std::strlen(m_lastName));
+    // No more room than the name needs (a byte never gives more than one UTF-16
+    // unit): a big walk keeps hundreds of thousands of these texts.
+    out.reserve(out.size() + size);
     // Most names are plain ASCII: join them without a text of their own.
     const bool ascii = std::all_of(m_lastName, m_lastName + size,
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });

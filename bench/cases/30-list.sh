@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The copy list: adding a big folder tree against find, loading a million-line
+# list file against wc -l, pruning a million entries (against grep -v, with the
+# 1 s target stated absolutely), and what a million entries cost in memory.
+set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+
+LIST_BENCH=$BENCH_BUILD/bench/list/list_bench
+[[ -x $LIST_BENCH ]] || { echo "30-list: $LIST_BENCH not built" >&2; exit 1; }
+export LIST_BENCH
+
+TREE=$(corpus tree)
+export TREE
+LIST_FILE=$BENCH_DATA/list-1m.txt
+[[ -s $LIST_FILE ]] || "$LIST_BENCH" makelist "$LIST_FILE" 1000000
+export LIST_FILE
+
+ratio() {
+    echo "scale=3; $1 / $2" | bc -l | sed 's/^\./0./'
+}
+
+# alternate NAME 'PROGRAM COMMAND' 'PEER COMMAND': whole-process wall times of
+# both, run alternately after one untimed warm-up each. Nothing is written, so
+# no destination is needed.
+alternate() {
+    local name=$1 program=$2 peer=$3 i t
+    local -a ours=() theirs=()
+    for ((i = 0; i <= BENCH_RUNS; i++)); do
+        t=$(seconds bash -c "$program") || return 1
+        ((i > 0)) && ours+=("$t")
+        t=$(seconds bash -c "$peer") || return 1
+        ((i > 0)) && theirs+=("$t")
+    done
+    local a b
+    a=$(median "${ours[@]}")
+    b=$(median "${theirs[@]}")
+    echo "$name brassmoor_s=$a peer_s=$b ratio=$(ratio "$a" "$b")"
+}
+
+# "Add All Files In Folder" on the tree: walk, listing and appending to the model.
+alternate walk-tree '"$LIST_BENCH" walk "$TREE"' 'find "$TREE" -type f'
+
+alternate load-list-1m '"$LIST_BENCH" load "$LIST_FILE"' 'wc -l "$LIST_FILE"'
+
+# Pruning is timed inside the helper (the list is loaded first, untimed); every
+# second entry holds "img_" in some case.
+ours=() theirs=()
+for ((i = 0; i <= BENCH_RUNS; i++)); do
+    t=$("$LIST_BENCH" prune "$LIST_FILE" img_ | sed -n 's/.*seconds=//p')
+    ((i > 0)) && ours+=("$t")
+    t=$(seconds grep -vi img_ "$LIST_FILE") || exit 1
+    ((i > 0)) && theirs+=("$t")
+done
+a=$(median "${ours[@]}")
+b=$(median "${theirs[@]}")
+echo "prune-1m brassmoor_s=$a peer_s=$b ratio=$(ratio "$a" "$b") target_s=1"
+
+"$LIST_BENCH" memory 1000000 | sed 's/^/model-memory-1m /'
