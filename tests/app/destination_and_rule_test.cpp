@@ -42,6 +42,10 @@ struct BrowseCase {
     std::optional<QString> destination; // nothing: unchanged
 };
 
+void PrintTo(const BrowseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BrowseButton : public ::testing::TestWithParam<BrowseCase> {};
 
 TEST_P(BrowseButton, SetsTheFolderWithOneTrailingSeparator) {

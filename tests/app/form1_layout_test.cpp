@@ -49,6 +49,10 @@ const ControlRow kControls[] = {
     {18, "PushButton5", nullptr, "Load Sample/Example Files", 4080, 3430, 3840, 405},
 };
 
+void PrintTo(const ControlRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 int pixels(int twips) {
     // Twips to pixels at 15 to a pixel, halves away from zero.
     return twips >= 0 ? (twips * 2 + 15) / 30 : -((-twips * 2 + 15) / 30);

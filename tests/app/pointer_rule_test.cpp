@@ -53,6 +53,10 @@ const Spot kSpots[] = {
     {"ProgressBar1", {20, 10}, Spot::Unchanged},
 };
 
+void PrintTo(const Spot& spot, std::ostream* out) {
+    *out << spot.name;
+}
+
 class PointerRule : public ::testing::TestWithParam<Spot> {};
 
 TEST_P(PointerRule, MoveOverControlSetsThePointer) {
@@ -77,7 +81,10 @@ TEST_P(PointerRule, MoveOverControlSetsThePointer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfControl, PointerRule, ::testing::ValuesIn(kSpots));
+INSTANTIATE_TEST_SUITE_P(EveryKindOfControl, PointerRule, ::testing::ValuesIn(kSpots),
+                         [](const auto& info) {
+                             return std::string(info.param.name) + "_" + std::to_string(info.index);
+                         });
 
 TEST(PointerValues, ShowOnTheWindowAndEveryControl) {
     test::FormSetup setup;

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,10 @@ struct OptionCase {
     std::optional<QString> storedAfter; // what the load leaves in the store
 };
 
+void PrintTo(const OptionCase& c, std::ostream* out) {
+    *out << (c.stored ? '"' + c.stored->toStdString() + '"' : std::string("missing"));
+}
+
 class RuleRestore : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(RuleRestore, SelectsTheStoredRuleOrKeepsOption1) {
@@ -58,14 +63,19 @@ TEST_P(RuleRestore, SelectsTheStoredRuleOrKeepsOption1) {
     EXPECT_EQ(setup.stored(kOptionKey), c.storedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStoredValue, RuleRestore,
-                         ::testing::Values(OptionCase{std::nullopt, 1, std::nullopt},
-                                           OptionCase{"1", 1, "1"}, OptionCase{"2", 2, "2"},
-                                           OptionCase{"3", 3, "3"}, OptionCase{"0", 1, "0"},
-                                           OptionCase{"4", 1, "4"}, OptionCase{"7", 1, "7"},
-                                           OptionCase{"-2", 1, "-2"}, OptionCase{"", 1, ""},
-                                           OptionCase{"two", 1, "two"}, OptionCase{"2x", 1, "2x"},
-                                           OptionCase{" 3 ", 3, "3"}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryStoredValue, RuleRestore,
+    ::testing::Values(OptionCase{std::nullopt, 1, std::nullopt}, OptionCase{"1", 1, "1"},
+                      OptionCase{"2", 2, "2"}, OptionCase{"3", 3, "3"}, OptionCase{"0", 1, "0"},
+                      OptionCase{"4", 1, "4"}, OptionCase{"7", 1, "7"}, OptionCase{"-2", 1, "-2"},
+                      OptionCase{"", 1, ""}, OptionCase{"two", 1, "two"}, OptionCase{"2x", 1, "2x"},
+                      OptionCase{" 3 ", 3, "3"}),
+    [](const auto& info) {
+        const std::optional<QString>& stored = info.param.stored;
+        QString name = stored ? QStringLiteral("Stored_") + *stored : QStringLiteral("Missing");
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString() + "_" + std::to_string(info.index);
+    });
 
 TEST(Startup, HomePageOpensOnlyOnADrawOfSeven) {
     for (int draw : {1, 6, 7, 8, 100}) {
