@@ -13,7 +13,7 @@ TREE=$(corpus tree)
 export TREE
 LIST_FILE=$BENCH_DATA/list-1m.txt
 [[ -s $LIST_FILE ]] || "$LIST_BENCH" makelist "$LIST_FILE" 1000000
-export LIST_FILE
+export LIST_FILE BENCH_DATA
 
 ratio() {
     echo "scale=3; $1 / $2" | bc -l | sed 's/^\./0./'
@@ -43,16 +43,19 @@ alternate walk-tree '"$LIST_BENCH" walk "$TREE"' 'find "$TREE" -type f'
 alternate load-list-1m '"$LIST_BENCH" load "$LIST_FILE"' 'wc -l "$LIST_FILE"'
 
 # Pruning is timed inside the helper (the list is loaded first, untimed); every
-# second entry holds "img_" in some case.
+# second entry holds "img_" in some case. grep writes the kept lines to a file:
+# with its output on /dev/null it would stop at the first line.
 ours=() theirs=()
 for ((i = 0; i <= BENCH_RUNS; i++)); do
     t=$("$LIST_BENCH" prune "$LIST_FILE" img_ | sed -n 's/.*seconds=//p')
     ((i > 0)) && ours+=("$t")
-    t=$(seconds grep -vi img_ "$LIST_FILE") || exit 1
+    t=$(seconds bash -c 'grep -vi img_ "$LIST_FILE" > "$BENCH_DATA/prune-peer.txt"') || exit 1
     ((i > 0)) && theirs+=("$t")
 done
 a=$(median "${ours[@]}")
 b=$(median "${theirs[@]}")
 echo "prune-1m brassmoor_s=$a peer_s=$b ratio=$(ratio "$a" "$b") target_s=1"
+
+rm -f -- "$BENCH_DATA/prune-peer.txt"
 
 "$LIST_BENCH" memory 1000000 | sed 's/^/model-memory-1m /'
