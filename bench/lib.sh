@@ -1,0 +1,86 @@
+# Shared helpers for bench/cases/*.sh (sourced, not run).
+#
+# Every case times the program's helper and its command-line peer alternately
+# in one loop, each into a fresh empty destination, and prints
+#   NAME brassmoor_s=<median> peer_s=<median> ratio=<brassmoor/peer>
+
+BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+REPO_DIR=$(dirname "$BENCH_DIR")
+BENCH_DATA=${BENCH_DATA:-$BENCH_DIR/data}
+BENCH_BUILD=${BENCH_BUILD:-$REPO_DIR/build/release}
+BENCH_RUNS=${BENCH_RUNS:-9}
+MKCORPUS=${MKCORPUS:-$REPO_DIR/../shared/bench/mkcorpus.sh}
+
+mkdir -p "$BENCH_DATA"
+
+# corpus KIND -> prints the folder holding the shared corpus KIND (small, large,
+# tree), building it once; later runs reuse it.
+corpus() {
+    local kind=$1 dir=$BENCH_DATA/corpus-$1
+    if [[ ! -f $dir.done ]]; then
+        [[ -x $MKCORPUS ]] || { echo "bench: corpus generator not found at $MKCORPUS" >&2; return 1; }
+        "$MKCORPUS" "$dir" "$kind" >&2
+        touch "$dir.done"
+    fi
+    echo "$dir"
+}
+
+# fresh_dest DIR: an empty DIR. Deleting thousands of files right before
+# copying slows the next copy down on this file system (recently freed inodes
+# are skipped for a minute or more), so the old folder is moved aside into the
+# trash, which bench/run empties after the last case. With BENCH_DISCARD=rm the
+# old folder is deleted at once (fine for a handful of large files).
+fresh_dest() {
+    local dest=$1
+    if [[ -e $dest ]]; then
+        if [[ ${BENCH_DISCARD:-trash} == rm ]]; then
+            rm -rf -- "$dest"
+        else
+            mkdir -p "$BENCH_DATA/trash"
+            mv -- "$dest" "$BENCH_DATA/trash/$RANDOM$RANDOM"
+        fi
+    fi
+    mkdir -p -- "$dest"
+    sync
+}
+
+clear_trash() {
+    rm -rf -- "$BENCH_DATA/trash"
+}
+
+# seconds CMD...: runs CMD (output discarded) and prints its wall time.
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null || { echo "bench: failed: $*" >&2; return 1; }
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l
+}
+
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+        END { if (NR % 2) printf "%.3f", v[(NR + 1) / 2];
+              else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# compare NAME DEST 'PROGRAM COMMAND' 'PEER COMMAND'
+# The commands are strings evaluated with DEST set to a fresh empty folder.
+# One untimed warm-up of each, then BENCH_RUNS alternating timed runs.
+compare() {
+    local name=$1 dest=$2 program=$3 peer=$4 i
+    local -a ours=() theirs=()
+    for ((i = 0; i <= BENCH_RUNS; i++)); do
+        local t
+        fresh_dest "$dest"
+        export DEST=$dest
+        t=$(seconds bash -c "$program") || return 1
+        ((i > 0)) && ours+=("$t")
+        fresh_dest "$dest"
+        t=$(seconds bash -c "$peer") || return 1
+        ((i > 0)) && theirs+=("$t")
+    done
+    local a b
+    a=$(median "${ours[@]}")
+    b=$(median "${theirs[@]}")
+    echo "$name brassmoor_s=$a peer_s=$b ratio=$(echo "scale=3; $a / $b" | bc -l | sed 's/^\./0./')"
+}
