@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +16,16 @@ namespace brassmoor {
 
 namespace {
 
-// Big enough that copy_file_range is not called more often than needed, small
-// enough that the window repaints several times a second during a large copy.
+using Clock = std::chrono::steady_clock;
+
+// copy_file_range is asked for chunks sized to take about this long, so the
+// window repaints often during a large copy while fast disks get big chunks
+// (each call has a cost of its own).
+constexpr auto kChunkTime = std::chrono::milliseconds(50);
+constexpr size_t kFirstChunkBytes = size_t(16) << 20;
+constexpr size_t kMinChunkBytes = size_t(1) << 20;
+constexpr size_t kMaxChunkBytes = size_t(1) << 30;
+// The read and write fallback calls back after about this many bytes.
 constexpr size_t kChunkBytes = size_t(8) << 20;
 constexpr size_t kBufferBytes = size_t(1) << 20;
 constexpr char kTemporaryPrefix[] = ".brassmoor-";
@@ -98,7 +107,8 @@ struct FileCopier::Staged {
 };
 
 FileCopier::FileCopier(std::function<void()> betweenChunks)
-    : m_betweenChunks(std::move(betweenChunks)) {}
+    : m_betweenChunks(std::move(betweenChunks))
+    , m_chunkBytes(kFirstChunkBytes) {}
 
 FileCopier::~FileCopier() {
     if (m_folderFd >= 0)
@@ -178,6 +188,10 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
                 return target;
             }
             checkReplaceable(st);
+            // A rename would replace a read-only file too; the mark says not to.
+            if (S_ISREG(st.st_mode) &&
+                ::faccessat(staged.dir, name.constData(), W_OK, AT_EACCESS) != 0)
+                throwErrno(errno);
         } else if (errno != ENOENT) {
             throwErrno(errno);
         }
@@ -235,9 +249,22 @@ void FileCopier::stage(Source& source, Staged& staged) {
 }
 
 void FileCopier::copyData(int in, int out, long long size) {
+    // Reserving a large copy's blocks in one go is much cheaper than having
+    // them reserved page by page as the data arrives (for small files the
+    // extra call costs more than it saves). It also fails a copy that cannot
+    // fit before anything is written. The size is left to the data, so a
+    // source that shrinks meanwhile is not padded.
+    const bool reserve = size > static_cast<long long>(kFirstChunkBytes);
+    if (reserve && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+        throwErrno(errno);
     long long done = 0;
+    size_t chunk = std::max(m_chunkBytes, kMinChunkBytes);
     while (m_useCopyRange && size > 0) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunkBytes, 0);
+        // A file that fits is copied in one call, without a clock.
+        const bool timed = size - done > static_cast<long long>(chunk);
+        const auto start = timed ? Clock::now() : Clock::time_point();
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
         if (n < 0) {
             const int error = errno;
             if (error == EINTR)
@@ -249,13 +276,24 @@ void FileCopier::copyData(int in, int out, long long size) {
             break; // go on with plain reads and writes from where this stopped
         }
         if (n == 0) {
-            if (done > 0)
-                return; // the source shrank
-            break;      // some file systems report nothing here; read it instead
+            if (done > 0) { // the source shrank: give back the blocks reserved for the rest
+                if (reserve)
+                    ::ftruncate(out, done);
+                return;
+            }
+            break; // some file systems report nothing here; read it instead
         }
         done += n;
         if (done >= size)
             return;
+        if (timed && n == static_cast<ssize_t>(chunk)) {
+            const auto took = std::max(Clock::now() - start, Clock::duration(1));
+            const double scale = double(Clock::duration(kChunkTime).count()) / double(took.count());
+            chunk = static_cast<size_t>(std::clamp(double(chunk) * std::min(scale, 8.0),
+                                                   double(kMinChunkBytes), double(kMaxChunkBytes)));
+            chunk -= chunk % kMinChunkBytes; // whole pages keep the copy on page boundaries
+            m_chunkBytes = chunk;
+        }
         if (m_betweenChunks)
             m_betweenChunks();
     }

@@ -10,16 +10,18 @@ namespace brassmoor {
 // Copies ordinary files without ever leaving a half-written target behind.
 //
 // The data goes to an unnamed temporary file in the target's folder (a named
-// one, removed on any failure, where the file system has no O_TMPFILE), in
-// chunks with betweenChunks() called between them so the window can repaint
-// during one big copy. Permission bits and the modification time are carried
-// over. Only a complete copy is given the target's name. Any failure throws
-// PlatformError with the system's description; the old target is then left
-// byte for byte as it was and no temporary file remains. The source is opened
-// so that a FIFO or device can never block, and refused unless it is an
-// ordinary file.
+// one, removed on any failure, where the file system has no O_TMPFILE), with
+// copy_file_range (plain reads and writes where that is not possible). A large
+// file goes in chunks of about 50 ms each, with betweenChunks() called between
+// them so the window can repaint during one big copy; its blocks are reserved
+// first, so a copy that cannot fit fails before writing. Permission bits and
+// the modification time are carried over. Only a complete copy is given the target's name. Any
+// failure throws PlatformError with the system's description; the old target is then left byte for
+// byte as it was and no temporary file remains. The source is opened so that a FIFO or device can
+// never block, and refused unless it is an ordinary file.
 //
-// One copier serves a whole run: it keeps the last target folder open.
+// One copier serves a whole run: it keeps the last target folder open and
+// remembers the chunk size that suits the disks.
 class FileCopier {
 public:
     explicit FileCopier(std::function<void()> betweenChunks = {});
@@ -28,9 +30,10 @@ public:
     FileCopier& operator=(const FileCopier&) = delete;
 
     // Places the copy at target, atomically replacing an ordinary file or a link
-    // there (a link is replaced, never written through). A folder or special
-    // file at target is a failure. Returns false, having done nothing, when the
-    // target is the source itself (same device and inode).
+    // there (a link is replaced, never written through). A folder, a special
+    // file or a file the user may not write at target is a failure. Returns
+    // false, having done nothing, when the target is the source itself (same
+    // device and inode).
     bool copyReplacing(const QString& source, const QString& target);
 
     // Places the copy at target only while that name is free. When it is taken
@@ -72,7 +75,7 @@ private:
     bool m_useUnnamedTemporary = true;
     bool m_useCopyRange = true;
     bool m_linkThroughProc = false;
-    unsigned m_umask = 0;
+    size_t m_chunkBytes; // learnt from the last large copy
     std::unique_ptr<char[]> m_buffer;
 };
 

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,13 +217,19 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     counting.setUseUnnamedTemporary(GetParam());
     EXPECT_TRUE(counting.copyReplacing(source, tree.at("out/copy.bin")));
     EXPECT_EQ(test::TempTree::readFile(tree.at("out/copy.bin")), big);
-    EXPECT_GE(calls, 2);
+    EXPECT_GE(calls, 1); // called back between chunks, not only at the end
 
     // The window closing in the middle of a copy unwinds through the copier.
-    FileCopier interrupted([] { throw CommandAbandoned{}; });
-    interrupted.setUseUnnamedTemporary(GetParam());
-    EXPECT_THROW(interrupted.copyReplacing(source, old), CommandAbandoned);
-    EXPECT_THROW(interrupted.copyBesideExisting(source, tree.at("out/new.bin")), CommandAbandoned);
+    // (A new copier each time: a copier learns how big its chunks can be.)
+    for (bool replace : {true, false}) {
+        FileCopier interrupted([] { throw CommandAbandoned{}; });
+        interrupted.setUseUnnamedTemporary(GetParam());
+        if (replace)
+            EXPECT_THROW(interrupted.copyReplacing(source, old), CommandAbandoned);
+        else
+            EXPECT_THROW(interrupted.copyBesideExisting(source, tree.at("out/new.bin")),
+                         CommandAbandoned);
+    }
     EXPECT_EQ(test::TempTree::readFile(old), "old");
     EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"big.bin", "copy.bin"}));
 }
@@ -262,6 +270,50 @@ TEST_P(FileCopyTest, AFileSizeLimitFailsTheCopyAndKeepsTheOldTarget) {
     EXPECT_EQ(namesIn(tree.at("out")), QStringList{"a.bin"});
 }
 
+// In a child process: makes permission bits count for root too.
+bool dropPermissionOverrides() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_P(FileCopyTest, AReadOnlyTargetIsNotReplaced) {
+    const QString source = tree.writeFile("src/a.txt", "new");
+    const QString readOnly = tree.writeFile("out/a.txt", "old");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!dropPermissionOverrides())
+            ::_exit(3);
+        FileCopier plain;
+        plain.setUseUnnamedTemporary(GetParam());
+        int status = 0;
+        if (failureOf([&] { plain.copyReplacing(source, readOnly); }) != strerrorText(EACCES))
+            status |= 1;
+        // Still possible: a new name beside it.
+        if (plain.copyBesideExisting(source, readOnly, [&] { return readOnly + ".2"; }) !=
+            readOnly + ".2")
+            status |= 2;
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "cannot drop capabilities here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced or other failure, 2: no copy beside";
+    EXPECT_EQ(test::TempTree::readFile(readOnly), "old");
+    EXPECT_EQ(test::TempTree::readFile(readOnly + ".2"), "new");
+    EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"a.txt", "a.txt.2"}));
+}
+
 // A destination on a nearly full file system: a 1 MiB tmpfs, when mounting is allowed.
 class FullFileSystemTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -296,6 +348,11 @@ TEST_P(FullFileSystemTest, FailsWithoutTouchingTheOldTargetOrLeavingDebris) {
     copier.setUseUnnamedTemporary(GetParam());
     EXPECT_EQ(failureOf([&] { copier.copyReplacing(source, old); }), strerrorText(ENOSPC));
     EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(source, mountPoint + "/other.bin"); }),
+              strerrorText(ENOSPC));
+    // A large file is refused before any of it is written.
+    const QString large = tree.writeFile("src/large.bin", patterned(20 << 20, 4));
+    EXPECT_EQ(failureOf([&] { copier.copyReplacing(large, old); }), strerrorText(ENOSPC));
+    EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(large, mountPoint + "/large.bin"); }),
               strerrorText(ENOSPC));
     EXPECT_EQ(test::TempTree::readFile(old), patterned(100 << 10, 1));
     EXPECT_EQ(namesIn(mountPoint), QStringList{"big.bin"});
