@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <csignal>
 
 int main(int argc, char** argv) {
+    // Under a file-size limit a big copy must fail and be reported, not end the
+    // program: the copier then sees EFBIG like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Brassmoor"));

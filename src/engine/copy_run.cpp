@@ -3,7 +3,9 @@
 #include "app/error_report/handler_identities.h"
 #include "app/error_report/trap.h"
 #include "platform/directory_search.h"
+#include "platform/file_attributes.h"
 #include "platform/file_copy.h"
+#include "platform/platform_error.h"
 
 namespace brassmoor {
 
@@ -20,7 +22,15 @@ bool isBlank(const QString& text) {
 } // namespace
 
 bool FolderFound(const QString& destinationText) {
-    return !firstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty();
+    if (!firstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty())
+        return true;
+    // The search hides dot-folders, but one typed as the destination is still
+    // the folder the user means (~/.backup, say), with or without the slash.
+    try {
+        return queryAttributes(destinationText).folder;
+    } catch (const PlatformError&) {
+        return false;
+    }
 }
 
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,

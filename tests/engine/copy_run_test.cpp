@@ -188,6 +188,21 @@ TEST_F(CopyRunTest, CopiesIntoTheFolderWithOrWithoutATrailingSeparator) {
     }
 }
 
+TEST_F(CopyRunTest, AHiddenDestinationFolderIsFoundWithOrWithoutATrailingSeparator) {
+    list.AppendEntry(source("x/a.txt", "a"));
+    tree.writeFile(".dotfile");
+    for (const QString& destination :
+         {tree.makeFolder(".backup"), tree.makeFolder(".stash") + "/"}) {
+        ui.clear();
+        run(destination, DuplicateRule::Overwrite);
+        EXPECT_EQ(ui.messageTexts(), QStringList{"Done."}) << destination.toStdString();
+        EXPECT_EQ(namesIn(destination), QStringList{"a.txt"}) << destination.toStdString();
+    }
+    ui.clear();
+    run(tree.at(".dotfile"), DuplicateRule::Overwrite);
+    EXPECT_EQ(ui.messageTexts(), QStringList{"Destination not found"});
+}
+
 TEST_F(CopyRunTest, DestinationNamingAFileFailsEveryCopyAndStillEndsWithDone) {
     const QString file = tree.writeFile("plain.txt", "keep");
     const QString a = source("a.txt", "a");
