@@ -30,12 +30,14 @@ private:
     std::unordered_set<EntryIdentity, IdentityHash> m_seen;
 };
 
-// Lists one folder: appends its walkable subfolders not yet entered to
-// `subfolders` and, when `files` is given, the paths of its files (the folder
-// joined with each name) to it.
-void listFolder(const QString& folder, QStringList& subfolders, QStringList* files,
-                EnteredFolders& entered, EventPump& pump) {
-    DirectorySearch search(folder, files ? SearchMask::Everything : SearchMask::FilesAndFolders);
+// Lists one folder: appends its walkable subfolders to `subfolders` and, when
+// `files` is given, the paths of its files (the folder joined with each name)
+// to it. Subfolders already entered are left out when `checkSubfolders` is set;
+// otherwise the caller checks each folder as it opens it, which spares a stat
+// per subfolder.
+void listFolder(DirectorySearch& search, const QString& folder, QStringList& subfolders,
+                QStringList* files, bool checkSubfolders, EnteredFolders& entered,
+                EventPump& pump) {
     pump.yield();
     for (unsigned entries = 1; search.advance(); ++entries) {
         // The pump throttles itself; asking it every few entries is as good and
@@ -56,7 +58,7 @@ void listFolder(const QString& folder, QStringList& subfolders, QStringList* fil
         // "." and "..", and hidden folders, which are never entered.
         if (name.startsWith(u'.') || name.contains(u'?'))
             continue;
-        if (entered.enter(search.identity()))
+        if (!checkSubfolders || entered.enter(search.identity()))
             subfolders.append(folder + name + kNativeSeparator);
     }
 }
@@ -75,8 +77,10 @@ void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump) {
     QStringList found;
     while (!level.isEmpty()) {
         QStringList next;
-        for (const QString& folder : level)
-            listFolder(folder, next, nullptr, entered, pump);
+        for (const QString& folder : level) {
+            DirectorySearch search(folder, SearchMask::FilesAndFolders);
+            listFolder(search, folder, next, nullptr, true, entered, pump);
+        }
         found += next;
         if (!recurse)
             break;
@@ -92,19 +96,28 @@ void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump) {
 
 std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump) {
     EnteredFolders entered;
-    entered.enter(identityOf(folder));
     // Breadth-first, the order in which folders are listed is the order of the
-    // folder list, so the list itself serves as the queue.
+    // folder list, so the list itself serves as the queue. A folder is checked
+    // against those entered when it is opened; the first path to reach it comes
+    // first in the queue, so it is the one kept.
     std::vector<WalkedFolder> walked;
     walked.push_back({folder, QStringList()});
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < walked.size(); ++i) {
+        DirectorySearch search(walked[i].path, SearchMask::Everything);
+        if (!entered.enter(search.folderIdentity()))
+            continue;
         QStringList subfolders;
         QStringList files;
-        listFolder(walked[i].path, subfolders, &files, entered, pump);
+        listFolder(search, walked[i].path, subfolders, &files, false, entered, pump);
         walked[i].filePaths = std::move(files);
         for (QString& subfolder : subfolders)
             walked.push_back({std::move(subfolder), QStringList()});
+        if (kept != i)
+            walked[kept] = std::move(walked[i]);
+        ++kept;
     }
+    walked.resize(kept);
     return walked;
 }
 

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brassmoor {
 
@@ -51,12 +53,40 @@ bool entryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry) {
     return false;
 }
 
+// Reads the folder with getdents64 into a buffer of its own: no stat of the
+// folder on opening (as opendir makes) and the folder's descriptor at hand for
+// the few entries that need one.
 struct DirectorySearch::Listing {
-    DIR* dir = nullptr;
-    ~Listing() {
-        if (dir)
-            closedir(dir);
+    static constexpr std::size_t kBufferSize = 32 * 1024;
+
+    explicit Listing(int folderFd)
+        : fd(folderFd)
+        , buffer(std::make_unique<char[]>(kBufferSize)) {}
+    ~Listing() { ::close(fd); }
+
+    // The next raw entry, or null at the end; throws when reading fails.
+    const dirent64* nextEntry() {
+        if (pos >= end) {
+            ssize_t got;
+            do {
+                got = ::getdents64(fd, buffer.get(), kBufferSize);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0)
+                throw PlatformError::fromErrno(errno);
+            if (got == 0)
+                return nullptr;
+            pos = 0;
+            end = static_cast<std::size_t>(got);
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + pos);
+        pos += entry->d_reclen;
+        return entry;
     }
+
+    int fd;
+    std::unique_ptr<char[]> buffer;
+    std::size_t pos = 0;
+    std::size_t end = 0;
 };
 
 DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
@@ -82,15 +112,14 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
     }
 
     const QByteArray folderBytes = folder.isEmpty() ? QByteArray(".") : toNativeBytes(folder);
-    DIR* dir = ::opendir(folderBytes.constData());
-    if (!dir) {
+    const int fd = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return;
         throw PlatformError::fromErrno(error);
     }
-    m_listing = std::make_unique<Listing>();
-    m_listing->dir = dir;
+    m_listing = std::make_unique<Listing>(fd);
 }
 
 DirectorySearch::~DirectorySearch() = default;
@@ -114,13 +143,15 @@ bool DirectorySearch::advance() {
     if (!m_listing)
         return false;
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(m_listing->dir);
-        if (!entry) {
-            const int error = errno;
+        const dirent64* entry;
+        try {
+            entry = m_listing->nextEntry();
+        } catch (const PlatformError&) {
             m_listing.reset();
-            if (error != 0)
-                throw PlatformError::fromErrno(error);
+            throw;
+        }
+        if (!entry) {
+            m_listing.reset();
             return false;
         }
         const char* name = entry->d_name;
@@ -136,8 +167,8 @@ bool DirectorySearch::advance() {
         case DT_LNK:
         case DT_UNKNOWN: {
             struct stat st {};
-            kind = ::fstatat(dirfd(m_listing->dir), name, &st, 0) == 0 ? kindOfMode(st.st_mode)
-                                                                       : EntryKind::Special;
+            kind = ::fstatat(m_listing->fd, name, &st, 0) == 0 ? kindOfMode(st.st_mode)
+                                                               : EntryKind::Special;
             break;
         }
         default:
@@ -175,7 +206,14 @@ std::optional<EntryIdentity> DirectorySearch::identity() const {
     if (!m_lastName || !m_listing)
         return std::nullopt;
     struct stat st {};
-    if (::fstatat(dirfd(m_listing->dir), m_lastName, &st, 0) != 0)
+    if (::fstatat(m_listing->fd, m_lastName, &st, 0) != 0)
+        return std::nullopt;
+    return identityOfStat(st);
+}
+
+std::optional<EntryIdentity> DirectorySearch::folderIdentity() const {
+    struct stat st {};
+    if (!m_listing || ::fstat(m_listing->fd, &st) != 0)
         return std::nullopt;
     return identityOfStat(st);
 }

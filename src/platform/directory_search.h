@@ -67,6 +67,10 @@ public:
     // read or when next() has returned nothing.
     std::optional<EntryIdentity> identity() const;
 
+    // The identity of the folder being listed; none for an exact-path search,
+    // a folder that does not exist, or once the listing is exhausted.
+    std::optional<EntryIdentity> folderIdentity() const;
+
 private:
     struct Listing;
     std::unique_ptr<Listing> m_listing;

@@ -109,6 +109,18 @@ TEST(GetSubFolders, EntersAFolderReachedThroughLinksOnlyOnceSoCyclesEnd) {
     EXPECT_EQ(folders.at(0), tree.at("top/"));
     EXPECT_EQ(folders.count(tree.at("top/real/")) + folders.count(tree.at("top/again/")), 1);
     EXPECT_TRUE(folders.last().endsWith("/inner/link-out/sub/"));
+
+    // The one-pass walk of the folder button keeps the same folders, each once.
+    tree.writeFile("top/real/inner/f.txt");
+    ScriptedPump pump;
+    QStringList walkedPaths;
+    int files = 0;
+    for (const WalkedFolder& walked : WalkFolderTree(tree.at("top/"), pump)) {
+        walkedPaths << walked.path;
+        files += int(walked.filePaths->size());
+    }
+    EXPECT_EQ(walkedPaths, folders);
+    EXPECT_EQ(files, 1);
 }
 
 TEST(GetSubFolders, AFolderThatCannotBeListedFailsTheWalkAndLeavesTheListAsItWas) {
