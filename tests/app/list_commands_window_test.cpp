@@ -33,8 +33,7 @@ protected:
 
     // Drags the data over the list and drops it there, as a file manager does.
     // Returns whether the list accepted the drag.
-    bool dragAndDrop(QMimeData& data,
-                     Qt::DropActions proposed = Qt::CopyAction | Qt::MoveAction) {
+    bool dragAndDrop(QMimeData& data, Qt::DropActions proposed = Qt::CopyAction | Qt::MoveAction) {
         QWidget* target = view->viewport();
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, proposed, &data, Qt::LeftButton, Qt::NoModifier);
@@ -50,9 +49,7 @@ protected:
         return drop.isAccepted();
     }
 
-    void select(int position) {
-        view->setCurrentIndex(form->copyList().index(position - 1));
-    }
+    void select(int position) { view->setCurrentIndex(form->copyList().index(position - 1)); }
 
     test::FormSetup setup;
     std::unique_ptr<Form1> form;
