@@ -152,11 +152,11 @@ QString Form1::destinationText() const {
 }
 
 DuplicateRule Form1::duplicateRule() const {
+    if (m_controls->Option1->isChecked())
+        return DuplicateRule::RenameFromPath;
     if (m_controls->Option2->isChecked())
         return DuplicateRule::CounterAtEnd;
-    if (m_controls->Option3->isChecked())
-        return DuplicateRule::Overwrite;
-    return DuplicateRule::RenameFromPath;
+    return DuplicateRule::Overwrite;
 }
 
 void Form1::PushButton1_Click() {

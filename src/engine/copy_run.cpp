@@ -22,8 +22,13 @@ bool isBlank(const QString& text) {
 } // namespace
 
 bool FolderFound(const QString& destinationText) {
-    if (!firstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty())
-        return true;
+    // A folder given with its trailing slash is listed; one that may be written
+    // to but not listed is still a destination.
+    try {
+        if (!firstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty())
+            return true;
+    } catch (const PlatformError&) {
+    }
     // The search hides dot-folders, but one typed as the destination is still
     // the folder the user means (~/.backup, say), with or without the slash.
     try {

@@ -73,7 +73,7 @@ void AddAllFilesInFolder(CopyListModel& list, UiService& ui, EventPump& pump,
     QString start;
     // The root gives "//" here; the drive-root fix repairs the entries.
     trap.step(106, [&] { start = folder + kNativeSeparator; });
-    appendTree(trap, list, ui, pump, start, true, {108, 112, 114, 120, 122});
+    appendTree(trap, list, ui, pump, start, true, {108, 112, 114, 118, 122});
     trap.step(126, [&] { pointer.setPointer(Pointer::Default); });
 }
 

@@ -189,9 +189,13 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
             }
             checkReplaceable(st);
             // A rename would replace a read-only file too; the mark says not to.
-            if (S_ISREG(st.st_mode) &&
-                ::faccessat(staged.dir, name.constData(), W_OK, AT_EACCESS) != 0)
-                throwErrno(errno);
+            // A file with no write bit at all is read-only for root as well.
+            if (S_ISREG(st.st_mode)) {
+                if ((st.st_mode & 0222) == 0)
+                    throwErrno(EACCES);
+                if (::faccessat(staged.dir, name.constData(), W_OK, AT_EACCESS) != 0)
+                    throwErrno(errno);
+            }
         } else if (errno != ENOENT) {
             throwErrno(errno);
         }

@@ -38,11 +38,24 @@ QString joinChosenFiles(const QStringList& paths) {
         return {};
     if (paths.size() == 1)
         return paths.front();
+    // Files of one folder come back as that folder and their names. A dialog
+    // that returns files of several folders (a "Recent" view) gets their common
+    // folder and the rest of each path, so every joined path is still the file
+    // that was chosen and never a namesake in another folder.
+    const QString root(kNativeSeparator);
     QString folder = QFileInfo(paths.front()).path();
+    const auto inFolder = [&](const QString& path) {
+        return folder == root ? path.startsWith(root) : path.startsWith(folder + kNativeSeparator);
+    };
+    for (const QString& path : paths) {
+        while (folder != root && !inFolder(path))
+            folder = QFileInfo(folder).path();
+    }
+    const qsizetype cut = folder == root ? 1 : folder.size() + 1;
     QString joined = folder;
     for (const QString& path : paths) {
         joined += QChar(0);
-        joined += QFileInfo(path).fileName();
+        joined += path.mid(cut);
     }
     return joined;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brassmoor {
@@ -41,9 +42,24 @@ QString decodeLine(QByteArrayView bytes) {
 }
 
 TextLineReader::TextLineReader(const QString& path) {
-    m_fd = ::open(toNativeBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking until it is known to be an ordinary file: a FIFO or a device
+    // picked as a list file must not hang the window or fill the memory.
+    m_fd = ::open(toNativeBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (m_fd < 0)
         throw PlatformError::fromErrno(errno);
+    struct stat st {};
+    const int error = ::fstat(m_fd, &st) != 0 ? errno
+                      : S_ISDIR(st.st_mode)   ? EISDIR
+                      : !S_ISREG(st.st_mode)  ? -1
+                                              : 0;
+    if (error != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        if (error < 0)
+            throw PlatformError(QStringLiteral("Not an ordinary file"));
+        throw PlatformError::fromErrno(error);
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 TextLineReader::~TextLineReader() {

@@ -2,6 +2,7 @@
 #include "app/error_report/handler_identities.h"
 #include "engine/copy_run.h"
 #include "platform/native_path.h"
+#include "support/permissions.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -442,6 +445,32 @@ TEST_F(CopyRunTest, AFailedRuleTestTakesItsTrueBranch) {
     const QString prefix = out().mid(1).replace(u'/', u'_');
     EXPECT_EQ(namesIn(out()), sorted({prefix + "r.txt", "r.txt"}));
     EXPECT_EQ(content(out(prefix + "r.txt")), "b");
+}
+
+} // namespace
+} // namespace brassmoor
+
+namespace brassmoor {
+namespace {
+
+TEST(FolderFound, AFolderThatMayBeWrittenButNotListedIsFound) {
+    // The browse button always gives the trailing slash, which lists the folder.
+    test::TempTree tree;
+    const QString dropBox = tree.makeFolder("dropbox");
+    ::chmod(QFile::encodeName(dropBox).constData(), 0300);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!test::dropPermissionOverrides())
+            ::_exit(3);
+        ::_exit(FolderFound(dropBox + "/") && FolderFound(dropBox) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "cannot drop capabilities here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

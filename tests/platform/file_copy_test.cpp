@@ -1,5 +1,6 @@
 #include "platform/file_copy.h"
 #include "platform/platform_error.h"
+#include "support/permissions.h"
 #include "support/temp_tree.h"
 
 #include <QDir>
@@ -270,19 +271,6 @@ TEST_P(FileCopyTest, AFileSizeLimitFailsTheCopyAndKeepsTheOldTarget) {
     EXPECT_EQ(namesIn(tree.at("out")), QStringList{"a.bin"});
 }
 
-// In a child process: makes permission bits count for root too.
-bool dropPermissionOverrides() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-        data[cap / 32].permitted &= ~(1u << (cap % 32));
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
-
 TEST_P(FileCopyTest, AReadOnlyTargetIsNotReplaced) {
     const QString source = tree.writeFile("src/a.txt", "new");
     const QString readOnly = tree.writeFile("out/a.txt", "old");
@@ -290,7 +278,7 @@ TEST_P(FileCopyTest, AReadOnlyTargetIsNotReplaced) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (!dropPermissionOverrides())
+        if (!test::dropPermissionOverrides())
             ::_exit(3);
         FileCopier plain;
         plain.setUseUnnamedTemporary(GetParam());
@@ -312,6 +300,17 @@ TEST_P(FileCopyTest, AReadOnlyTargetIsNotReplaced) {
     EXPECT_EQ(test::TempTree::readFile(readOnly), "old");
     EXPECT_EQ(test::TempTree::readFile(readOnly + ".2"), "new");
     EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"a.txt", "a.txt.2"}));
+}
+
+TEST_P(FileCopyTest, AFileWithoutWriteBitsIsNotReplacedEvenByRoot) {
+    // The bits are the file's read-only mark: root's power to ignore them is no
+    // reason to overwrite a file its owner protected.
+    const QString source = tree.writeFile("src/a.txt", "new");
+    const QString readOnly = tree.writeFile("out/a.txt", "old");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    EXPECT_EQ(failureOf([&] { copier.copyReplacing(source, readOnly); }), strerrorText(EACCES));
+    EXPECT_EQ(test::TempTree::readFile(readOnly), "old");
+    EXPECT_EQ(namesIn(tree.at("out")), QStringList{"a.txt"});
 }
 
 // A destination on a nearly full file system: a 1 MiB tmpfs, when mounting is allowed.

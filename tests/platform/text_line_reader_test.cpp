@@ -63,9 +63,12 @@ TEST(TextLineReader, CrLfSplitAcrossTheReadBufferIsOneTerminator) {
     EXPECT_EQ(lines[1], "last");
 }
 
-TEST(TextLineReader, MissingFileFailsToOpen) {
+TEST(TextLineReader, RefusesWhatIsNotAnOrdinaryFileWithoutWaiting) {
     test::TempTree tree;
-    EXPECT_THROW(TextLineReader(tree.at("missing.txt")), PlatformError);
+    // A FIFO with no writer would block a plain open forever.
+    for (const QString& path :
+         {tree.at("missing.txt"), tree.makeFifo("pipe"), tree.path(), QStringLiteral("/dev/zero")})
+        EXPECT_THROW(TextLineReader{path}, PlatformError) << path.toStdString();
 }
 
 } // namespace
