@@ -26,6 +26,9 @@ bool takesSkinColour(const QWidget* widget) {
            qobject_cast<const QRadioButton*>(widget) || qobject_cast<const QCheckBox*>(widget);
 }
 
+const QString kWindowFonts = QStringLiteral("QWidget { font: bold 9pt \"Arial\"; }\n"
+                                            "QPushButton { font: bold 11.25pt \"Arial\"; }\n");
+
 } // namespace
 
 QString skinFilePath(const QString& programFolder) {
@@ -51,7 +54,9 @@ bool ApplySkin(QWidget& window, const QString& programFolder) {
         if (takesSkinColour(child))
             paintButtonFace(*child, buttonFace);
     }
-    window.setStyleSheet(sheet);
+    // A style sheet makes Qt resolve the controls' fonts anew from the
+    // application's: keep the window's own fonts unless the skin sets others.
+    window.setStyleSheet(kWindowFonts + sheet);
     return true;
 }
 

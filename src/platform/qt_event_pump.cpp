@@ -3,8 +3,44 @@
 #include "platform_error.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 namespace brassmoor {
+
+namespace {
+
+// Drops the user's input while a command that takes no input lets paint events
+// and close requests through.
+class InputBlocker final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 QtEventPump::QtEventPump(int intervalMs)
     : m_intervalMs(intervalMs) {
@@ -20,7 +56,12 @@ void QtEventPump::yield() {
 
 void QtEventPump::keepPainting() {
     if (m_sinceLastRun.elapsed() >= m_intervalMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Not ExcludeUserInputEvents: Qt counts the window manager's close
+        // request as user input and would hold it back until the run ends.
+        InputBlocker blocker;
+        QCoreApplication::instance()->installEventFilter(&blocker);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::instance()->removeEventFilter(&blocker);
         m_sinceLastRun.restart();
     }
     if (m_abandoned)

@@ -7,7 +7,8 @@
 namespace brassmoor {
 
 // Runs the Qt event loop at most every interval, however often yield() is called.
-// Once abandon() has been called (the window is closing), yield() throws
+// keepPainting() does the same but drops the user's input meanwhile. Once
+// abandon() has been called (the window is closing), both throw
 // CommandAbandoned so that a long command unwinds instead of running on.
 class QtEventPump final : public EventPump {
 public:

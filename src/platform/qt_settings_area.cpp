@@ -19,16 +19,11 @@ std::optional<QString> QtSettingsArea::value(const QString& key) const {
 void QtSettingsArea::setValue(const QString& key, const QString& text) {
     m_settings.setValue(key, text);
     m_settings.sync();
-    switch (m_settings.status()) {
-    case QSettings::NoError:
-        return;
-    case QSettings::AccessError:
+    // Only an access error means the value was not stored: a format error is
+    // left from reading a damaged file, which the write has just replaced.
+    if (m_settings.status() == QSettings::AccessError)
         throw PlatformError(
             QStringLiteral("The settings file %1 cannot be written.").arg(m_settings.fileName()));
-    case QSettings::FormatError:
-        throw PlatformError(
-            QStringLiteral("The settings file %1 is damaged.").arg(m_settings.fileName()));
-    }
 }
 
 } // namespace brassmoor

@@ -25,7 +25,15 @@ TEST(Skin, PresentFileColoursTheWindowFramesAndOptionsAndAppliesTheSheet) {
                             static_cast<QWidget*>(c.Frame2), static_cast<QWidget*>(c.Option1),
                             static_cast<QWidget*>(c.Option2), static_cast<QWidget*>(c.Option3)})
         EXPECT_EQ(windowColour(widget), buttonFace) << widget->objectName().toStdString();
-    EXPECT_EQ(form->styleSheet(), QString::fromLatin1(kSheet));
+    EXPECT_TRUE(form->styleSheet().endsWith(QString::fromLatin1(kSheet)));
+    // The sheet must not cost the controls their designed fonts.
+    for (QWidget* widget : {static_cast<QWidget*>(c.Frame1), static_cast<QWidget*>(c.Option2),
+                            static_cast<QWidget*>(c.Text1), static_cast<QWidget*>(c.PushButton1)}) {
+        const QFontInfo font(widget->font());
+        EXPECT_TRUE(font.bold()) << widget->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), widget == c.PushButton1 ? 11.25 : 9.0)
+            << widget->objectName().toStdString();
+    }
     // Other controls keep their own colours.
     EXPECT_EQ(c.Text1->palette().color(QPalette::Base),
               QGuiApplication::palette().color(QPalette::Base));

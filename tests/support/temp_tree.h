@@ -10,6 +10,10 @@ namespace brassmoor::test {
 class TempTree {
 public:
     TempTree();
+    // Removes the tree byte-wise, so names that are not valid UTF-8 go too.
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
 
     // The folder's path, without a trailing separator.
     QString path() const { return m_dir.path(); }
