@@ -34,15 +34,6 @@ public:
     QString browseForFolder(const QString&) override { return {}; }
 };
 
-class NoPointer final : public PointerControl {
-public:
-    Pointer pointer() const override { return m_pointer; }
-    void setPointer(Pointer pointer) override { m_pointer = pointer; }
-
-private:
-    Pointer m_pointer = Pointer::Default;
-};
-
 class NoProgress final : public ProgressIndicator {
 public:
     void setProgress(double) override {}
@@ -98,7 +89,7 @@ int run(int argc, char** argv) {
     CopyListModel list;
     list.AppendEntries(paths);
     SilentUi ui;
-    NoPointer pointer;
+    HeldPointer pointer;
     NoProgress progress;
     NoEventPump pump;
     const CopyRunResult result = RunCopy(

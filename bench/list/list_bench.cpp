@@ -34,15 +34,6 @@ public:
     QString browseForFolder(const QString&) override { return folder; }
 };
 
-class NoPointer final : public PointerControl {
-public:
-    Pointer pointer() const override { return m_pointer; }
-    void setPointer(Pointer pointer) override { m_pointer = pointer; }
-
-private:
-    Pointer m_pointer = Pointer::Default;
-};
-
 // Prints the result and ends the process at once: freeing a million entries is
 // not part of the command timed, and the peers free nothing either.
 [[noreturn]] void report(const CopyListModel& list, const QElapsedTimer& timer) {
@@ -68,7 +59,7 @@ int run(const QStringList& args) {
     QElapsedTimer timer;
     if (command == u"walk") {
         QtEventPump pump;
-        NoPointer pointer;
+        HeldPointer pointer;
         ui.folder = args.at(1);
         timer.start();
         AddAllFilesInFolder(list, ui, pump, pointer);

@@ -17,6 +17,16 @@ public:
     virtual void setPointer(Pointer pointer) = 0;
 };
 
+// Keeps the pointer value for commands that run without a window.
+class HeldPointer final : public PointerControl {
+public:
+    Pointer pointer() const override { return m_pointer; }
+    void setPointer(Pointer pointer) override { m_pointer = pointer; }
+
+private:
+    Pointer m_pointer = Pointer::Default;
+};
+
 // Shows a progress value from 0 to 100 at once, also when the event loop does
 // not get to run.
 class ProgressIndicator {

@@ -1,6 +1,7 @@
 #include "app/copy_list_view.h"
 #include "app/error_report/handler_identities.h"
 #include "form_fixture.h"
+#include "support/copy_list_entries.h"
 #include "ui_form1.h"
 
 #include <QMimeData>
@@ -12,12 +13,7 @@
 namespace brassmoor {
 namespace {
 
-QStringList entries(const CopyListModel& list) {
-    QStringList texts;
-    for (int i = 1; i <= list.EntryCount(); ++i)
-        texts << list.EntryText(i);
-    return texts;
-}
+using test::entries;
 
 class ListCommandsWindowTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "list/copy_list_model.h"
 #include "list/entry_rules.h"
+#include "support/copy_list_entries.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 
@@ -10,12 +11,7 @@
 namespace brassmoor {
 namespace {
 
-QStringList entries(const CopyListModel& list) {
-    QStringList texts;
-    for (int i = 1; i <= list.EntryCount(); ++i)
-        texts << list.EntryText(i);
-    return texts;
-}
+using test::entries;
 
 class CopyListModelTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "platform/platform_error.h"
 #include "platform/pointer_control.h"
 #include "platform/shell_service.h"
+#include "support/copy_list_entries.h"
 
 #include <QStringList>
 #include <functional>
@@ -57,12 +58,5 @@ public:
     int yields = 0;
     std::function<void(int)> onYield;
 };
-
-inline QStringList entries(const CopyListModel& list) {
-    QStringList texts;
-    for (int i = 1; i <= list.EntryCount(); ++i)
-        texts << list.EntryText(i);
-    return texts;
-}
 
 } // namespace brassmoor::test
