@@ -2,6 +2,7 @@
 
 #include "app/error_report/handler_identities.h"
 #include "app/error_report/trap.h"
+#include "list/add_folder.h"
 #include "platform/native_path.h"
 #include "settings_store.h"
 #include "shell_services.h"
@@ -29,7 +30,7 @@ void browseForDestination(UiService& ui, PointerControl& pointer,
                           const std::function<void(const QString&)>& setDestination) {
     Trap trap(ui, handler_identity::PushButton9_Click);
     QString path;
-    trap.step(100, [&] { path = BrowseForFolder(ui, kFolderPrompt); });
+    trap.step(100, [&] { path = BrowseForFolder(ui, kAddFolderPrompt); });
     if (trap.test(102, [&] { return path.isEmpty(); }))
         return;
     trap.step(104, [&] { pointer.setPointer(Pointer::Busy); });

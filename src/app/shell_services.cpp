@@ -31,21 +31,8 @@ QString GetDesktopFolder() {
                              QDir::homePath());
 }
 
-bool FileExists(const QString& path) {
-    try {
-        lastModified(path);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString BrowseForFolder(UiService& ui, const QString& prompt) {
     return ui.browseForFolder(prompt);
-}
-
-void OpenWithShell(ShellService& shell, const QString& target) {
-    shell.open(u'"' + target + u'"');
 }
 
 void showHelpPage(UiService& ui, ShellService& shell) {

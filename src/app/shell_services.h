@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialog_service.h"
+#include "platform/file_attributes.h"
 #include "platform/shell_service.h"
 
 #include <QPoint>
@@ -16,21 +17,14 @@ namespace brassmoor {
 inline const QString kHomePageAddress = QStringLiteral("http://www.velmora.example/");
 inline const QString kHelpPageAddress =
     QStringLiteral("http://www.velmora.example/brassmoor/help/");
-inline const QString kFolderPrompt = QStringLiteral("Please select folder to add:");
 
 // The desktop folder with one trailing separator. The desktop is used when it
 // exists, the home folder otherwise, so the default destination is a real folder.
 QString GetDesktopFolder();
 QString desktopFolderFrom(const QString& desktopLocation, const QString& homeLocation);
 
-// True when the path's last-modified time can be read; every failure is false.
-bool FileExists(const QString& path);
-
 // The chosen folder, or the empty text when the user cancelled.
 QString BrowseForFolder(UiService& ui, const QString& prompt);
-
-// Hands the target, wrapped in double quotes, to the shell's default handler.
-void OpenWithShell(ShellService& shell, const QString& target);
 
 // The "Help" button: opens the online help page; a failure before the shell is
 // reached is reported in the error report box.

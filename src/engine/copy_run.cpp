@@ -71,7 +71,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     const QString folderPath = DestinationFolderPath(destinationText);
     FileCopier copier([&] { pump.keepPainting(); });
 
-    for (int i = 1; i <= n; ++i) { // 122
+    // Steps 122 to 174: every entry, first to last.
+    for (int i = 1; i <= n; ++i) {
         trap.step(124, [&] {
             progress.setProgress(double(i) / n * 100.0);
             pump.keepPainting();
@@ -114,7 +115,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                 ++result.copied;
             });
         }
-    } // 174
+    }
 
     trap.step(182, [&] { showPlainMessage(ui, kDoneMessage); });
     trap.step(184, [&] { pointer.setPointer(Pointer::Default); });

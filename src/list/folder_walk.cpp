@@ -101,7 +101,7 @@ std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump)
     // against those entered when it is opened; the first path to reach it comes
     // first in the queue, so it is the one kept.
     std::vector<WalkedFolder> walked;
-    walked.push_back({folder, QStringList()});
+    walked.push_back({folder, std::nullopt});
     std::size_t kept = 0;
     for (std::size_t i = 0; i < walked.size(); ++i) {
         DirectorySearch search(walked[i].path, SearchMask::Everything);
@@ -112,7 +112,7 @@ std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump)
         listFolder(search, walked[i].path, subfolders, &files, false, entered, pump);
         walked[i].filePaths = std::move(files);
         for (QString& subfolder : subfolders)
-            walked.push_back({std::move(subfolder), QStringList()});
+            walked.push_back({std::move(subfolder), std::nullopt});
         if (kept != i)
             walked[kept] = std::move(walked[i]);
         ++kept;

@@ -33,7 +33,7 @@ QStringList GetFiles(const QString& folder, const QString& pattern, UiService& u
 
 // One folder of a walked tree: its path (ending in the separator) and, for each
 // name GetFiles would give for it, that path followed by the name. `filePaths`
-// is empty when the folder still has to be listed.
+// is none when the folder still has to be listed (its files come from GetFiles).
 struct WalkedFolder {
     QString path;
     std::optional<QStringList> filePaths;

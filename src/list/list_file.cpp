@@ -17,16 +17,6 @@ namespace {
 // a handful of change notifications rather than a million.
 constexpr qsizetype kBatchSize = 1 << 16;
 
-// The existence test the import has always used: the last-modified time can be read.
-bool listFileExists(const QString& path) {
-    try {
-        lastModified(path);
-        return true;
-    } catch (const PlatformError&) {
-        return false;
-    }
-}
-
 void readEntries(TextLineReader& reader, CopyListModel& list, QStringList& batch) {
     while (!reader.atEnd()) {
         const QByteArray line = reader.readRawLine();
@@ -47,7 +37,7 @@ void readEntries(TextLineReader& reader, CopyListModel& list, QStringList& batch
 } // namespace
 
 void LoadListFile(CopyListModel& list, UiService& ui, const QString& path) {
-    if (!listFileExists(path)) {
+    if (!FileExists(path)) {
         showPlainMessage(ui, kFileNotFoundMessage);
         return;
     }
@@ -89,8 +79,6 @@ void LoadListFiles(CopyListModel& list, UiService& ui) {
         loadChecked(path, 118, 120);
         return;
     }
-    if (parts.size() < 2)
-        return;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         QString path;
         trap.step(130, [&] { path = parts.at(0) + kNativeSeparator + parts.at(i); });

@@ -40,9 +40,8 @@ void LoadSampleFiles(CopyListModel& list, UiService& ui, ShellService& shell,
         answer = ui.showMessage(question);
     });
     trap.step(126, [&] {
-        // The shell gets the target in double quotes, as every shell open does.
         if (answer == MessageAnswer::Yes)
-            shell.open(u'"' + programFolder + QStringLiteral("/Samples/") + u'"');
+            OpenWithShell(shell, programFolder + QStringLiteral("/Samples/"));
     });
 }
 

@@ -48,4 +48,13 @@ QDateTime lastModified(const QString& path) {
     return QDateTime::fromMSecsSinceEpoch(msecs);
 }
 
+bool FileExists(const QString& path) {
+    try {
+        lastModified(path);
+        return true;
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
 } // namespace brassmoor

@@ -13,7 +13,7 @@ public:
 
     const QString& description() const noexcept { return m_description; }
 
-    // Builds the failure from an errno value, optionally naming the path involved.
+    // Builds the failure from an errno value, with strerror's text.
     static PlatformError fromErrno(int error);
 
 private:

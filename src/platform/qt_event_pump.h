@@ -19,7 +19,6 @@ public:
     void keepPainting() override;
 
     void abandon() { m_abandoned = true; }
-    bool abandoned() const { return m_abandoned; }
 
 private:
     QElapsedTimer m_sinceLastRun;

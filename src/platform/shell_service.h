@@ -15,4 +15,9 @@ public:
     virtual bool launch(const QString& commandLine) = 0;
 };
 
+// Hands the target, wrapped in double quotes, to the shell's default handler.
+inline void OpenWithShell(ShellService& shell, const QString& target) {
+    shell.open(u'"' + target + u'"');
+}
+
 } // namespace brassmoor

@@ -27,8 +27,6 @@ public:
     // reported (the copy run adds the file paths it was working on).
     void setExtraText(std::function<QString()> extra) { m_extra = std::move(extra); }
 
-    int currentLabel() const { return m_label; }
-
 private:
     bool run(int label, const std::function<void()>& body); // false when the body failed
 
