@@ -119,7 +119,12 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
             return;
         throw PlatformError::fromErrno(error);
     }
-    m_listing = std::make_unique<Listing>(fd);
+    try {
+        m_listing = std::make_unique<Listing>(fd);
+    } catch (...) {
+        ::close(fd); // the listing owns the descriptor only once it exists
+        throw;
+    }
 }
 
 DirectorySearch::~DirectorySearch() = default;
