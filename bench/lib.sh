@@ -63,24 +63,32 @@ median() {
               else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# ratio A B: A / B with three decimals.
+ratio() {
+    echo "scale=3; $1 / $2" | bc -l | sed 's/^\./0./'
+}
+
+# report NAME OURS_S PEER_S [EXTRA]: the result line of one case.
+report() {
+    echo "$1 brassmoor_s=$2 peer_s=$3 ratio=$(ratio "$2" "$3")${4:+ $4}"
+}
+
 # compare NAME DEST 'PROGRAM COMMAND' 'PEER COMMAND'
-# The commands are strings evaluated with DEST set to a fresh empty folder.
+# The commands are strings evaluated with DEST set to a fresh empty folder; a
+# DEST of "-" is for commands that write nothing and need none.
 # One untimed warm-up of each, then BENCH_RUNS alternating timed runs.
 compare() {
     local name=$1 dest=$2 program=$3 peer=$4 i
     local -a ours=() theirs=()
+    [[ $dest == - ]] || export DEST=$dest
     for ((i = 0; i <= BENCH_RUNS; i++)); do
         local t
-        fresh_dest "$dest"
-        export DEST=$dest
+        [[ $dest == - ]] || fresh_dest "$dest"
         t=$(seconds bash -c "$program") || return 1
         ((i > 0)) && ours+=("$t")
-        fresh_dest "$dest"
+        [[ $dest == - ]] || fresh_dest "$dest"
         t=$(seconds bash -c "$peer") || return 1
         ((i > 0)) && theirs+=("$t")
     done
-    local a b
-    a=$(median "${ours[@]}")
-    b=$(median "${theirs[@]}")
-    echo "$name brassmoor_s=$a peer_s=$b ratio=$(echo "scale=3; $a / $b" | bc -l | sed 's/^\./0./')"
+    report "$name" "$(median "${ours[@]}")" "$(median "${theirs[@]}")"
 }

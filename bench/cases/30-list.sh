@@ -15,32 +15,11 @@ LIST_FILE=$BENCH_DATA/list-1m.txt
 [[ -s $LIST_FILE ]] || "$LIST_BENCH" makelist "$LIST_FILE" 1000000
 export LIST_FILE BENCH_DATA
 
-ratio() {
-    echo "scale=3; $1 / $2" | bc -l | sed 's/^\./0./'
-}
-
-# alternate NAME 'PROGRAM COMMAND' 'PEER COMMAND': whole-process wall times of
-# both, run alternately after one untimed warm-up each. Nothing is written, so
-# no destination is needed.
-alternate() {
-    local name=$1 program=$2 peer=$3 i t
-    local -a ours=() theirs=()
-    for ((i = 0; i <= BENCH_RUNS; i++)); do
-        t=$(seconds bash -c "$program") || return 1
-        ((i > 0)) && ours+=("$t")
-        t=$(seconds bash -c "$peer") || return 1
-        ((i > 0)) && theirs+=("$t")
-    done
-    local a b
-    a=$(median "${ours[@]}")
-    b=$(median "${theirs[@]}")
-    echo "$name brassmoor_s=$a peer_s=$b ratio=$(ratio "$a" "$b")"
-}
-
+# Whole-process wall times; nothing is written, so no destination is needed.
 # "Add All Files In Folder" on the tree: walk, listing and appending to the model.
-alternate walk-tree '"$LIST_BENCH" walk "$TREE"' 'find "$TREE" -type f'
+compare walk-tree - '"$LIST_BENCH" walk "$TREE"' 'find "$TREE" -type f'
 
-alternate load-list-1m '"$LIST_BENCH" load "$LIST_FILE"' 'wc -l "$LIST_FILE"'
+compare load-list-1m - '"$LIST_BENCH" load "$LIST_FILE"' 'wc -l "$LIST_FILE"'
 
 # Pruning is timed inside the helper (the list is loaded first, untimed); every
 # second entry holds "img_" in some case. grep writes the kept lines to a file:
@@ -52,9 +31,7 @@ for ((i = 0; i <= BENCH_RUNS; i++)); do
     t=$(seconds bash -c 'grep -vi img_ "$LIST_FILE" > "$BENCH_DATA/prune-peer.txt"') || exit 1
     ((i > 0)) && theirs+=("$t")
 done
-a=$(median "${ours[@]}")
-b=$(median "${theirs[@]}")
-echo "prune-1m brassmoor_s=$a peer_s=$b ratio=$(ratio "$a" "$b") target_s=1"
+report prune-1m "$(median "${ours[@]}")" "$(median "${theirs[@]}")" target_s=1
 
 rm -f -- "$BENCH_DATA/prune-peer.txt"
 
