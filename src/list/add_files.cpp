@@ -13,6 +13,25 @@ QStringList SplitDialogResult(const QString& result) {
     return result.split(QChar(0));
 }
 
+void ForEachChosenPath(Trap& trap, const QStringList& parts, const ChosenPathLabels& labels,
+                       const std::function<void(const QString& path, bool single)>& act) {
+    if (trap.test(labels.singleTest, [&] { return parts.size() == 1; })) {
+        if (parts.isEmpty())
+            return;
+        QString path;
+        // A single file's path is used as the dialog gave it.
+        trap.step(labels.singlePath, [&] { path = parts.at(0); });
+        act(path, true);
+        return;
+    }
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString path;
+        trap.step(labels.join, [&] { path = parts.at(0) + kNativeSeparator + parts.at(i); });
+        trap.step(labels.fixRoot, [&] { path = FixDriveRoot(path); });
+        act(path, false);
+    }
+}
+
 void AddFiles(CopyListModel& list, UiService& ui) {
     Trap trap(ui, handler_identity::PushButton1_Click);
     OpenFileRequest request;
@@ -25,28 +44,12 @@ void AddFiles(CopyListModel& list, UiService& ui) {
     QStringList parts;
     trap.step(112, [&] { parts = SplitDialogResult(result); });
 
-    const auto addChecked = [&](const QString& path, int appendLabel, int messageLabel) {
+    ForEachChosenPath(trap, parts, {114, 116, 132, 134}, [&](const QString& path, bool single) {
         if (!HasBadCharacters(path))
-            trap.step(appendLabel, [&] { list.AppendEntry(path); });
+            trap.step(single ? 120 : 138, [&] { list.AppendEntry(path); });
         else
-            trap.step(messageLabel, [&] { ShowBadNameMessage(ui, path); });
-    };
-
-    if (trap.test(114, [&] { return parts.size() == 1; })) {
-        if (parts.isEmpty())
-            return;
-        QString path;
-        // A single file's path is used as the dialog gave it.
-        trap.step(116, [&] { path = parts.at(0); });
-        addChecked(path, 120, 122);
-        return;
-    }
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        QString path;
-        trap.step(132, [&] { path = parts.at(0) + kNativeSeparator + parts.at(i); });
-        trap.step(134, [&] { path = FixDriveRoot(path); });
-        addChecked(path, 138, 140);
-    }
+            trap.step(single ? 122 : 140, [&] { ShowBadNameMessage(ui, path); });
+    });
 }
 
 } // namespace brassmoor

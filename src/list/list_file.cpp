@@ -63,28 +63,12 @@ void LoadListFiles(CopyListModel& list, UiService& ui) {
     QStringList parts;
     trap.step(110, [&] { parts = SplitDialogResult(result); });
 
-    const auto loadChecked = [&](const QString& path, int loadLabel, int messageLabel) {
+    ForEachChosenPath(trap, parts, {112, 114, 130, 132}, [&](const QString& path, bool single) {
         if (!HasBadCharacters(path))
-            trap.step(loadLabel, [&] { LoadListFile(list, ui, path); });
+            trap.step(single ? 118 : 136, [&] { LoadListFile(list, ui, path); });
         else
-            trap.step(messageLabel, [&] { ShowBadNameMessage(ui, path); });
-    };
-
-    if (trap.test(112, [&] { return parts.size() == 1; })) {
-        if (parts.isEmpty())
-            return;
-        QString path;
-        // A single file's path is used as the dialog gave it.
-        trap.step(114, [&] { path = parts.at(0); });
-        loadChecked(path, 118, 120);
-        return;
-    }
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        QString path;
-        trap.step(130, [&] { path = parts.at(0) + kNativeSeparator + parts.at(i); });
-        trap.step(132, [&] { path = FixDriveRoot(path); });
-        loadChecked(path, 136, 138);
-    }
+            trap.step(single ? 120 : 138, [&] { ShowBadNameMessage(ui, path); });
+    });
 }
 
 } // namespace brassmoor
