@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -458,19 +457,11 @@ TEST(FolderFound, AFolderThatMayBeWrittenButNotListedIsFound) {
     test::TempTree tree;
     const QString dropBox = tree.makeFolder("dropbox");
     ::chmod(QFile::encodeName(dropBox).constData(), 0300);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!test::dropPermissionOverrides())
-            ::_exit(3);
-        ::_exit(FolderFound(dropBox + "/") && FolderFound(dropBox) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
+    const std::optional<int> status = test::exitStatusWithoutPermissionOverrides(
+        [&] { return FolderFound(dropBox + "/") && FolderFound(dropBox) ? 0 : 1; });
+    if (!status)
         GTEST_SKIP() << "cannot drop capabilities here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(*status, 0);
 }
 
 } // namespace

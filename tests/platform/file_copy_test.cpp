@@ -275,28 +275,21 @@ TEST_P(FileCopyTest, AReadOnlyTargetIsNotReplaced) {
     const QString source = tree.writeFile("src/a.txt", "new");
     const QString readOnly = tree.writeFile("out/a.txt", "old");
     ::chmod(QFile::encodeName(readOnly).constData(), 0444);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!test::dropPermissionOverrides())
-            ::_exit(3);
+    const std::optional<int> status = test::exitStatusWithoutPermissionOverrides([&] {
         FileCopier plain;
         plain.setUseUnnamedTemporary(GetParam());
-        int status = 0;
+        int failures = 0;
         if (failureOf([&] { plain.copyReplacing(source, readOnly); }) != strerrorText(EACCES))
-            status |= 1;
+            failures |= 1;
         // Still possible: a new name beside it.
         if (plain.copyBesideExisting(source, readOnly, [&] { return readOnly + ".2"; }) !=
             readOnly + ".2")
-            status |= 2;
-        ::_exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
+            failures |= 2;
+        return failures;
+    });
+    if (!status)
         GTEST_SKIP() << "cannot drop capabilities here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced or other failure, 2: no copy beside";
+    EXPECT_EQ(*status, 0) << "1: replaced or other failure, 2: no copy beside";
     EXPECT_EQ(test::TempTree::readFile(readOnly), "old");
     EXPECT_EQ(test::TempTree::readFile(readOnly + ".2"), "new");
     EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"a.txt", "a.txt.2"}));

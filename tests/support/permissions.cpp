@@ -1,8 +1,10 @@
 #include "permissions.h"
 
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace brassmoor::test {
@@ -17,6 +19,25 @@ bool dropPermissionOverrides() {
         data[cap / 32].permitted &= ~(1u << (cap % 32));
     }
     return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+std::optional<int> exitStatusWithoutPermissionOverrides(const std::function<int()>& body) {
+    constexpr int kCannotDrop = 99;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return std::nullopt;
+    }
+    if (child == 0)
+        ::_exit(dropPermissionOverrides() ? body() : kCannotDrop);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the child did not exit normally";
+        return std::nullopt;
+    }
+    if (WEXITSTATUS(status) == kCannotDrop)
+        return std::nullopt;
+    return WEXITSTATUS(status);
 }
 
 } // namespace brassmoor::test
