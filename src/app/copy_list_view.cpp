@@ -10,7 +10,7 @@
 
 namespace brassmoor {
 
-QStringList droppedLocalPaths(const QMimeData* data) {
+QStringList DroppedLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
@@ -129,7 +129,7 @@ void CopyListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CopyListView::dropEvent(QDropEvent* event) {
-    const QStringList paths = droppedLocalPaths(event->mimeData());
+    const QStringList paths = DroppedLocalPaths(event->mimeData());
     if (paths.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return;

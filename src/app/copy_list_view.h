@@ -9,7 +9,7 @@ namespace brassmoor {
 
 // The local files and folders a drag carries (text/uri-list), in order; empty
 // when it carries none.
-QStringList droppedLocalPaths(const QMimeData* data);
+QStringList DroppedLocalPaths(const QMimeData* data);
 
 // The key code a Qt key has on the keyboard the list's handlers were written
 // for (Delete is 46, Backspace 8, letters their capitals); 0 for keys without one.

@@ -6,7 +6,7 @@
 
 namespace brassmoor {
 
-std::optional<QPoint> cursorHotSpot(const QByteArray& fileBytes) {
+std::optional<QPoint> CursorHotSpot(const QByteArray& fileBytes) {
     // Header: reserved, type (2 for cursors), count; then the first directory
     // entry, whose fields at 4 and 6 hold the hot spot.
     constexpr qsizetype kFirstEntry = 6;
@@ -20,7 +20,7 @@ std::optional<QPoint> cursorHotSpot(const QByteArray& fileBytes) {
                   qFromLittleEndian<quint16>(bytes + kFirstEntry + 6));
 }
 
-std::optional<QCursor> loadCursorFile(const QString& path) {
+std::optional<QCursor> LoadCursorFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<QCursor> loadCursorFile(const QString& path) {
     QPixmap picture;
     if (!picture.loadFromData(bytes) || picture.isNull())
         return std::nullopt;
-    const QPoint hotSpot = cursorHotSpot(bytes).value_or(QPoint(-1, -1));
+    const QPoint hotSpot = CursorHotSpot(bytes).value_or(QPoint(-1, -1));
     return QCursor(picture, hotSpot.x(), hotSpot.y());
 }
 

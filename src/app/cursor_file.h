@@ -9,10 +9,10 @@
 namespace brassmoor {
 
 // The hot spot a Windows cursor file (.cur) names for its first image.
-std::optional<QPoint> cursorHotSpot(const QByteArray& fileBytes);
+std::optional<QPoint> CursorHotSpot(const QByteArray& fileBytes);
 
 // The cursor in a .cur file (or any picture Qt reads), with its own hot spot;
 // nothing when the file cannot be read as a picture.
-std::optional<QCursor> loadCursorFile(const QString& path);
+std::optional<QCursor> LoadCursorFile(const QString& path);
 
 } // namespace brassmoor

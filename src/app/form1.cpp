@@ -2,8 +2,10 @@
 
 #include "copy_list_view.h"
 #include "cursor_file.h"
-#include "destination_and_rule.h"
 #include "engine/copy_run.h"
+#include "engine/destination_and_rule.h"
+#include "gui/qt_shell_service.h"
+#include "gui/qt_ui_service.h"
 #include "handler_guard.h"
 #include "list/add_files.h"
 #include "list/add_folder.h"
@@ -11,8 +13,6 @@
 #include "list/pruning.h"
 #include "list/sample_files.h"
 #include "platform/qt_settings_area.h"
-#include "platform/qt_shell_service.h"
-#include "platform/qt_ui_service.h"
 #include "skin.h"
 #include "splash.h"
 #include "twips.h"
@@ -49,7 +49,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     , m_shell(chosen(services.shell, m_ownShell))
     , m_clock(chosen(services.clock, m_ownClock))
     , m_homePageDraw(services.homePageDraw ? std::move(services.homePageDraw)
-                                           : seededHomePageDraw())
+                                           : SeededHomePageDraw())
     , m_programFolder(services.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                        : services.programFolder)
     , m_store(*m_settings) {
@@ -57,7 +57,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(twipsToPixels(8040), twipsToPixels(7335));
+    setFixedSize(TwipsToPixels(8040), TwipsToPixels(7335));
 
     for (QPushButton* button : pushButtons()) {
         QFont font = button->font();
@@ -121,7 +121,7 @@ void Form1::Form_Load() {
     setWindowIcon(QIcon(QStringLiteral(":/brassmoor/brassmoor.png")));
     const QString cursorPath = m_programFolder + QStringLiteral("/HAND-M.CUR");
     if (FileExists(cursorPath)) {
-        if (std::optional<QCursor> cursor = loadCursorFile(cursorPath))
+        if (std::optional<QCursor> cursor = LoadCursorFile(cursorPath))
             m_handCursor = *cursor;
     }
     MaybeOpenHomePage(m_homePageDraw, *m_shell);
@@ -130,7 +130,7 @@ void Form1::Form_Load() {
     const QString desktop = GetDesktopFolder();
     m_controls->Text1->setText(m_store.Get(kDestinationKey, desktop));
     if (std::optional<DuplicateRule> rule =
-            ruleToRestore(m_store.Get(kOptionKey, QStringLiteral("1")))) {
+            RuleToRestore(m_store.Get(kOptionKey, QStringLiteral("1")))) {
         switch (*rule) {
         case DuplicateRule::RenameFromPath:
             m_controls->Option1->setChecked(true);
@@ -144,7 +144,7 @@ void Form1::Form_Load() {
         }
     }
     m_copyList.setColumnCaption(kColumnCaption);
-    m_controls->ListView1->setColumnWidthPixels(twipsToPixels(kColumnWidthTwips));
+    m_controls->ListView1->setColumnWidthPixels(TwipsToPixels(kColumnWidthTwips));
 }
 
 QString Form1::destinationText() const {
@@ -160,31 +160,31 @@ DuplicateRule Form1::duplicateRule() const {
 }
 
 void Form1::PushButton1_Click() {
-    runGuarded(ui(), [this] { AddFiles(m_copyList, ui()); });
+    RunGuarded(ui(), [this] { AddFiles(m_copyList, ui()); });
 }
 
 void Form1::PushButton4_Click() {
-    runGuarded(ui(), [this] { AddAllFilesInFolder(m_copyList, ui(), m_pump, *this); });
+    RunGuarded(ui(), [this] { AddAllFilesInFolder(m_copyList, ui(), m_pump, *this); });
 }
 
 void Form1::PushButton5_Click() {
-    runGuarded(ui(), [this] { LoadSampleFiles(m_copyList, ui(), *m_shell, m_programFolder); });
+    RunGuarded(ui(), [this] { LoadSampleFiles(m_copyList, ui(), *m_shell, m_programFolder); });
 }
 
 void Form1::PushButton6_Click() {
-    runGuarded(ui(), [this] { ClearList(m_copyList, ui()); });
+    RunGuarded(ui(), [this] { ClearList(m_copyList, ui()); });
 }
 
 void Form1::PushButton8_Click() {
-    runGuarded(ui(), [this] { LoadListFiles(m_copyList, ui()); });
+    RunGuarded(ui(), [this] { LoadListFiles(m_copyList, ui()); });
 }
 
 void Form1::PushButton11_Click() {
-    runGuarded(ui(), [this] { PromptRemoveEntriesNotContaining(m_copyList, ui(), *this); });
+    RunGuarded(ui(), [this] { PromptRemoveEntriesNotContaining(m_copyList, ui(), *this); });
 }
 
 void Form1::PushButton17_Click() {
-    runGuarded(ui(), [this] { PromptRemoveEntriesContaining(m_copyList, ui(), *this); });
+    RunGuarded(ui(), [this] { PromptRemoveEntriesContaining(m_copyList, ui(), *this); });
 }
 
 void Form1::ListView1_DblClick() {
@@ -196,16 +196,16 @@ void Form1::ListView1_KeyDown(int keyCode, int /*shift: any modifier removes too
 }
 
 void Form1::ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction* effect) {
-    if (droppedLocalPaths(data).isEmpty())
+    if (DroppedLocalPaths(data).isEmpty())
         *effect = Qt::IgnoreAction;
 }
 
 void Form1::ListView1_OLEDragDrop(const QStringList& paths) {
-    runGuarded(ui(), [&] { DropPaths(m_copyList, ui(), m_pump, paths); });
+    RunGuarded(ui(), [&] { DropPaths(m_copyList, ui(), m_pump, paths); });
 }
 
 void Form1::PushButton2_Click() {
-    runGuarded(ui(), [this] {
+    RunGuarded(ui(), [this] {
         RunCopy(
             m_copyList, destinationText(), [this] { return duplicateRule(); }, ui(), *this, *this,
             m_pump);
@@ -213,35 +213,35 @@ void Form1::PushButton2_Click() {
 }
 
 void Form1::PushButton3_Click() {
-    runGuarded(ui(), [this] { showHelpPage(ui(), *m_shell); });
+    RunGuarded(ui(), [this] { ShowHelpPage(ui(), *m_shell); });
 }
 
 void Form1::PushButton9_Click() {
-    runGuarded(ui(), [this] {
-        browseForDestination(ui(), *this,
+    RunGuarded(ui(), [this] {
+        BrowseForDestination(ui(), *this,
                              [this](const QString& path) { m_controls->Text1->setText(path); });
     });
 }
 
 void Form1::Text1_Change() {
-    runGuarded(ui(), [this] { m_store.Save(kDestinationKey, m_controls->Text1->text()); });
+    RunGuarded(ui(), [this] { m_store.Save(kDestinationKey, m_controls->Text1->text()); });
 }
 
 void Form1::Option1_Click() {
-    runGuarded(ui(),
-               [this] { m_store.Save(kOptionKey, optionText(DuplicateRule::RenameFromPath)); });
+    RunGuarded(ui(),
+               [this] { m_store.Save(kOptionKey, OptionText(DuplicateRule::RenameFromPath)); });
 }
 
 void Form1::Option2_Click() {
-    runGuarded(ui(), [this] { m_store.Save(kOptionKey, optionText(DuplicateRule::CounterAtEnd)); });
+    RunGuarded(ui(), [this] { m_store.Save(kOptionKey, OptionText(DuplicateRule::CounterAtEnd)); });
 }
 
 void Form1::Option3_Click() {
-    runGuarded(ui(), [this] { m_store.Save(kOptionKey, optionText(DuplicateRule::Overwrite)); });
+    RunGuarded(ui(), [this] { m_store.Save(kOptionKey, OptionText(DuplicateRule::Overwrite)); });
 }
 
 void Form1::reportSettingsFailure(const QString& description) {
-    showPlainMessage(ui(), QStringLiteral("Your settings cannot be saved:\r\n") + description +
+    ShowPlainMessage(ui(), QStringLiteral("Your settings cannot be saved:\r\n") + description +
                                QStringLiteral("\r\rThe choices you make now apply until "
                                               "Brassmoor is closed."));
 }

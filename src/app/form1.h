@@ -2,13 +2,14 @@
 
 #include "engine/duplicate_rule.h"
 #include "list/copy_list_model.h"
-#include "pause_clock.h"
-#include "platform/dialog_service.h"
 #include "platform/event_pump.h"
+#include "platform/pause_clock.h"
 #include "platform/pointer_control.h"
+#include "platform/progress_indicator.h"
 #include "platform/qt_event_pump.h"
 #include "platform/settings_area.h"
 #include "platform/shell_service.h"
+#include "platform/ui_service.h"
 #include "settings_store.h"
 #include "shell_services.h"
 
@@ -42,7 +43,7 @@ struct Form1Services {
 };
 
 // The main window. Handlers are named after their control and event and stay
-// thin: each runs a command of the logic layers through runGuarded.
+// thin: each runs a command of the logic layers through RunGuarded.
 class Form1 final : public QWidget, public PointerControl, public ProgressIndicator {
     Q_OBJECT
 

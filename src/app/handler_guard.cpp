@@ -4,15 +4,15 @@
 
 namespace brassmoor {
 
-void runGuarded(UiService& ui, const std::function<void()>& handler) noexcept {
+void RunGuarded(UiService& ui, const std::function<void()>& handler) noexcept {
     try {
         try {
             handler();
         } catch (const CommandAbandoned&) {
         } catch (const PlatformError& error) {
-            showPlainMessage(ui, error.description());
+            ShowPlainMessage(ui, error.description());
         } catch (const std::exception& error) {
-            showPlainMessage(ui, QString::fromLocal8Bit(error.what()));
+            ShowPlainMessage(ui, QString::fromLocal8Bit(error.what()));
         }
     } catch (...) {
         // The message itself failed (or the window is closing): nothing more to do.

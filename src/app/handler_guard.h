@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog_service.h"
+#include "platform/ui_service.h"
 
 #include <functional>
 
@@ -9,6 +9,6 @@ namespace brassmoor {
 // The top of every window handler: no exception may reach Qt's event loop. A
 // command abandoned because the window is closing simply ends; any other
 // failure that escaped the command is shown to the user in a plain message.
-void runGuarded(UiService& ui, const std::function<void()>& handler) noexcept;
+void RunGuarded(UiService& ui, const std::function<void()>& handler) noexcept;
 
 } // namespace brassmoor

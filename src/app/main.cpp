@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         services.homePageDraw = [] { return 0; };
 
     brassmoor::Form1 form(std::move(services));
-    brassmoor::runGuarded(form.ui(), [&form] { form.Form_Load(); });
+    brassmoor::RunGuarded(form.ui(), [&form] { form.Form_Load(); });
     form.show();
     if (probe)
         QTimer::singleShot(0, &form, &QWidget::close);

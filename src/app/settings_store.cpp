@@ -27,10 +27,4 @@ void SettingsStore::Save(const QString& key, const QString& text) {
         m_onFailure(description);
 }
 
-int storedNumber(const QString& text) {
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    return ok ? number : 0;
-}
-
 } // namespace brassmoor

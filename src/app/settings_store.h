@@ -34,7 +34,4 @@ private:
     bool m_writeFailed = false;
 };
 
-// A stored number; a text that is not a whole number reads as 0.
-int storedNumber(const QString& text);
-
 } // namespace brassmoor

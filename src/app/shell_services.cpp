@@ -1,9 +1,9 @@
 #include "shell_services.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "platform/file_attributes.h"
 #include "platform/native_path.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +17,7 @@
 
 namespace brassmoor {
 
-QString desktopFolderFrom(const QString& desktopLocation, const QString& homeLocation) {
+QString DesktopFolderFrom(const QString& desktopLocation, const QString& homeLocation) {
     QString folder = desktopLocation;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = homeLocation;
@@ -27,20 +27,16 @@ QString desktopFolderFrom(const QString& desktopLocation, const QString& homeLoc
 }
 
 QString GetDesktopFolder() {
-    return desktopFolderFrom(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+    return DesktopFolderFrom(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                              QDir::homePath());
 }
 
-QString BrowseForFolder(UiService& ui, const QString& prompt) {
-    return ui.browseForFolder(prompt);
-}
-
-void showHelpPage(UiService& ui, ShellService& shell) {
+void ShowHelpPage(UiService& ui, ShellService& shell) {
     Trap trap(ui, handler_identity::PushButton3_Click);
     trap.step(100, [&] { OpenWithShell(shell, kHelpPageAddress); });
 }
 
-QPoint centeredTopLeft(const QRect& screen, const QSize& window) {
+QPoint CenteredTopLeft(const QRect& screen, const QSize& window) {
     return {screen.x() + (screen.width() - window.width()) / 2,
             screen.y() + (screen.height() - window.height()) / 2};
 }
@@ -51,23 +47,23 @@ void CenterOnScreen(QWidget& window) {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    window.move(centeredTopLeft(screen->geometry(), window.frameGeometry().size()));
+    window.move(CenteredTopLeft(screen->geometry(), window.frameGeometry().size()));
 }
 
-HomePageDraw seededHomePageDraw() {
+HomePageDraw SeededHomePageDraw() {
     // Seeded once, from the time of day, when the program starts.
     auto generator = std::make_shared<QRandomGenerator>(
         static_cast<quint32>(QTime::currentTime().msecsSinceStartOfDay()));
     return [generator] { return static_cast<int>(generator->bounded(100)) + 1; };
 }
 
-QString homePageCommandLine() {
+QString HomePageCommandLine() {
     return QStringLiteral("explorer \"") + kHomePageAddress + u'"';
 }
 
 void MaybeOpenHomePage(const HomePageDraw& draw, ShellService& shell) {
     if (draw() == 7)
-        shell.launch(homePageCommandLine()); // a browser that cannot start is not reported
+        shell.launch(HomePageCommandLine()); // a browser that cannot start is not reported
 }
 
 } // namespace brassmoor

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/dialog_service.h"
 #include "platform/file_attributes.h"
 #include "platform/shell_service.h"
+#include "platform/ui_service.h"
 
 #include <QPoint>
 #include <QRect>
@@ -21,23 +21,20 @@ inline const QString kHelpPageAddress =
 // The desktop folder with one trailing separator. The desktop is used when it
 // exists, the home folder otherwise, so the default destination is a real folder.
 QString GetDesktopFolder();
-QString desktopFolderFrom(const QString& desktopLocation, const QString& homeLocation);
-
-// The chosen folder, or the empty text when the user cancelled.
-QString BrowseForFolder(UiService& ui, const QString& prompt);
+QString DesktopFolderFrom(const QString& desktopLocation, const QString& homeLocation);
 
 // The "Help" button: opens the online help page; a failure before the shell is
 // reached is reported in the error report box.
-void showHelpPage(UiService& ui, ShellService& shell);
+void ShowHelpPage(UiService& ui, ShellService& shell);
 
 // Top-left that centres a window of the given frame size on the screen area.
-QPoint centeredTopLeft(const QRect& screen, const QSize& window);
+QPoint CenteredTopLeft(const QRect& screen, const QSize& window);
 void CenterOnScreen(QWidget& window);
 
 // One draw of 1..100 per call; 7 opens the maker's home page.
 using HomePageDraw = std::function<int()>;
-HomePageDraw seededHomePageDraw();
-QString homePageCommandLine();
+HomePageDraw SeededHomePageDraw();
+QString HomePageCommandLine();
 void MaybeOpenHomePage(const HomePageDraw& draw, ShellService& shell);
 
 } // namespace brassmoor

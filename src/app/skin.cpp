@@ -31,14 +31,14 @@ const QString kWindowFonts = QStringLiteral("QWidget { font: bold 9pt \"Arial\";
 
 } // namespace
 
-QString skinFilePath(const QString& programFolder) {
+QString SkinFilePath(const QString& programFolder) {
     return programFolder + QStringLiteral("/x/o.cjs");
 }
 
 bool ApplySkin(QWidget& window, const QString& programFolder) {
-    const QString path = skinFilePath(programFolder);
+    const QString path = SkinFilePath(programFolder);
     try {
-        if (firstMatch(path, SearchMask::Files).isEmpty())
+        if (FirstMatch(path, SearchMask::Files).isEmpty())
             return false;
     } catch (...) {
         return false; // an unreadable skin folder is the same as none

@@ -7,7 +7,7 @@ class QWidget;
 namespace brassmoor {
 
 // The skin file beside the program: a Qt style sheet.
-QString skinFilePath(const QString& programFolder);
+QString SkinFilePath(const QString& programFolder);
 
 // When the skin file is present and readable, the window and its frames,
 // labels, option buttons and check boxes take the button-face colour and the

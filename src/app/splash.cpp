@@ -1,7 +1,7 @@
 #include "splash.h"
 
-#include "pause_clock.h"
 #include "platform/directory_search.h"
+#include "platform/pause_clock.h"
 #include "settings_store.h"
 #include "shell_services.h"
 #include "twips.h"
@@ -29,11 +29,11 @@ QWidget* makeLine(QWidget* parent, const QString& name) {
 
 } // namespace
 
-QString splashPicturePath(const QString& programFolder) {
+QString SplashPicturePath(const QString& programFolder) {
     const QString folder = programFolder + QStringLiteral("/Splash/");
     QString name;
     try {
-        name = firstMatch(folder + QStringLiteral("*.*"), SearchMask::Files);
+        name = FirstMatch(folder + QStringLiteral("*.*"), SearchMask::Files);
     } catch (...) {
         // An unreadable folder lists nothing.
     }
@@ -56,15 +56,15 @@ Splash::Splash(SettingsStore& store, QWidget* parent)
     Check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setFont(font);
-    Check1->setGeometry(twipsToPixels(120), twipsToPixels(1200), twipsToPixels(4215),
-                        twipsToPixels(375));
+    Check1->setGeometry(TwipsToPixels(120), TwipsToPixels(1200), TwipsToPixels(4215),
+                        TwipsToPixels(375));
     connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setGeometry(twipsToPixels(120), twipsToPixels(240), twipsToPixels(1215),
-                        twipsToPixels(855));
+    Image1->setGeometry(TwipsToPixels(120), TwipsToPixels(240), TwipsToPixels(1215),
+                        TwipsToPixels(855));
     Image1->lower(); // the check box lies on the picture's extra strip
 
     Line1 = makeLine(this, QStringLiteral("Line1"));
@@ -81,22 +81,22 @@ void Splash::layOut(const QSize& picture) {
     const int widthTwips = picture.width() * kTwipsPerPixel;
     const int heightTwips = picture.height() * kTwipsPerPixel + 300;
     const int width = picture.width();
-    const int height = twipsToPixels(heightTwips);
-    const int length = twipsToPixels(kLineLengthTwips);
+    const int height = TwipsToPixels(heightTwips);
+    const int length = TwipsToPixels(kLineLengthTwips);
 
     Image1->setGeometry(0, 0, width, height);
     setFixedSize(width, height);
-    Check1->move(Check1->x(), twipsToPixels(heightTwips - Check1->height() * kTwipsPerPixel - 20));
+    Check1->move(Check1->x(), TwipsToPixels(heightTwips - Check1->height() * kTwipsPerPixel - 20));
     Line1->setGeometry(0, 0, 1, length);
     Line2->setGeometry(0, 0, length, 1);
-    Line3->setGeometry(twipsToPixels(widthTwips - 10), 0, 1, length);
-    Line4->setGeometry(0, twipsToPixels(heightTwips - 10), length, 1);
+    Line3->setGeometry(TwipsToPixels(widthTwips - 10), 0, 1, length);
+    Line4->setGeometry(0, TwipsToPixels(heightTwips - 10), length, 1);
 }
 
 bool Splash::SplashShow(const QString& programFolder, PauseClock& clock) {
-    if (storedNumber(m_store.Get(kShowAgainKey, QStringLiteral("0"))) != 0)
+    if (StoredNumber(m_store.Get(kShowAgainKey, QStringLiteral("0"))) != 0)
         return false;
-    const QString picturePath = splashPicturePath(programFolder);
+    const QString picturePath = SplashPicturePath(programFolder);
     if (!FileExists(picturePath))
         return false;
     const QPixmap picture(picturePath);

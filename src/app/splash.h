@@ -40,6 +40,6 @@ private:
 // The picture the splash would show: the first ordinary file the listing of the
 // "Splash" folder yields, or the folder itself (with its trailing separator) when
 // it lists none.
-QString splashPicturePath(const QString& programFolder);
+QString SplashPicturePath(const QString& programFolder);
 
 } // namespace brassmoor

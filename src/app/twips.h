@@ -8,7 +8,7 @@ namespace brassmoor {
 // the pixels for high-dpi screens).
 inline constexpr int kTwipsPerPixel = 15;
 
-inline int twipsToPixels(int twips) {
+inline int TwipsToPixels(int twips) {
     return qRound(static_cast<double>(twips) / kTwipsPerPixel);
 }
 

@@ -1,11 +1,11 @@
 #include "copy_run.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "platform/directory_search.h"
 #include "platform/file_attributes.h"
 #include "platform/file_copy.h"
 #include "platform/platform_error.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 namespace brassmoor {
 
@@ -25,14 +25,14 @@ bool FolderFound(const QString& destinationText) {
     // A folder given with its trailing slash is listed; one that may be written
     // to but not listed is still a destination.
     try {
-        if (!firstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty())
+        if (!FirstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty())
             return true;
     } catch (const PlatformError&) {
     }
     // The search hides dot-folders, but one typed as the destination is still
     // the folder the user means (~/.backup, say), with or without the slash.
     try {
-        return queryAttributes(destinationText).folder;
+        return QueryAttributes(destinationText).folder;
     } catch (const PlatformError&) {
         return false;
     }
@@ -50,15 +50,15 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     CopyRunResult result;
 
     if (!trap.test(100, [&] { return list.EntryCount() > 0; })) {
-        trap.step(188, [&] { showPlainMessage(ui, kNoFilesAddedMessage); });
+        trap.step(188, [&] { ShowPlainMessage(ui, kNoFilesAddedMessage); });
         return result;
     }
     if (trap.test(102, [&] { return isBlank(destinationText); })) {
-        trap.step(104, [&] { showPlainMessage(ui, kForgotDestinationMessage); });
+        trap.step(104, [&] { ShowPlainMessage(ui, kForgotDestinationMessage); });
         return result;
     }
     if (trap.test(106, [&] { return !FolderFound(destinationText); })) {
-        trap.step(108, [&] { showPlainMessage(ui, kDestinationNotFoundMessage); });
+        trap.step(108, [&] { ShowPlainMessage(ui, kDestinationNotFoundMessage); });
         return result;
     }
 
@@ -117,7 +117,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         }
     }
 
-    trap.step(182, [&] { showPlainMessage(ui, kDoneMessage); });
+    trap.step(182, [&] { ShowPlainMessage(ui, kDoneMessage); });
     trap.step(184, [&] { pointer.setPointer(Pointer::Default); });
     trap.step(186, [&] { progress.setProgress(0); });
     return result;

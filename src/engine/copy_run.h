@@ -3,9 +3,10 @@
 #include "engine/duplicate_rule.h"
 #include "engine/duplicate_rules.h"
 #include "list/copy_list_model.h"
-#include "platform/dialog_service.h"
 #include "platform/event_pump.h"
 #include "platform/pointer_control.h"
+#include "platform/progress_indicator.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 #include <functional>

@@ -20,13 +20,13 @@ bool FileFound(const QString& path) {
         return false;
     if (name == u"*" || name == u"*.*") {
         try {
-            const FileAttributes attributes = queryAttributes(path);
+            const FileAttributes attributes = QueryAttributes(path);
             return !attributes.folder && !attributes.system && !attributes.hidden;
         } catch (const PlatformError&) {
             return false;
         }
     }
-    return !firstMatch(path, SearchMask::Files).isEmpty();
+    return !FirstMatch(path, SearchMask::Files).isEmpty();
 }
 
 QString DestinationFolderPath(const QString& destinationText, QChar separator) {

@@ -1,9 +1,9 @@
 #include "add_files.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "list/entry_rules.h"
 #include "platform/native_path.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 namespace brassmoor {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "list/copy_list_model.h"
-#include "platform/dialog_service.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "add_folder.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "list/entry_rules.h"
 #include "list/folder_walk.h"
 #include "platform/file_attributes.h"
 #include "platform/native_path.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 namespace brassmoor {
 
@@ -89,7 +89,7 @@ void DropPaths(CopyListModel& list, UiService& ui, EventPump& pump, const QStrin
         bool folder = false;
         // A path whose attributes cannot be read is reported and skipped.
         const bool unreadable = trap.test(100, [&] {
-            folder = queryAttributes(path).folder;
+            folder = QueryAttributes(path).folder;
             return false;
         });
         if (unreadable)

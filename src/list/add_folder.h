@@ -1,9 +1,9 @@
 #pragma once
 
 #include "list/copy_list_model.h"
-#include "platform/dialog_service.h"
 #include "platform/event_pump.h"
 #include "platform/pointer_control.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@ namespace brassmoor {
 
 bool HasBadCharacters(const QString& path) {
     try {
-        queryAttributes(path);
+        QueryAttributes(path);
         return false;
     } catch (const PlatformError&) {
         return true;
@@ -20,7 +20,7 @@ QString BadNameMessage(const QString& path) {
 }
 
 void ShowBadNameMessage(UiService& ui, const QString& path) {
-    showPlainMessage(ui, BadNameMessage(path));
+    ShowPlainMessage(ui, BadNameMessage(path));
 }
 
 QString FixDriveRoot(const QString& path, QChar separator) {

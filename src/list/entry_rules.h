@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dialog_service.h"
 #include "platform/native_path.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "folder_walk.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "platform/directory_search.h"
 #include "platform/native_path.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 #include <unordered_set>
 
@@ -69,7 +69,7 @@ void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump) {
     EnteredFolders entered;
     QStringList level;
     for (const QString& folder : folders) {
-        if (entered.enter(identityOf(folder)))
+        if (entered.enter(IdentityOf(folder)))
             level.append(folder);
     }
 

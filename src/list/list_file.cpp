@@ -1,13 +1,13 @@
 #include "list_file.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "list/add_files.h"
 #include "list/entry_rules.h"
 #include "platform/file_attributes.h"
 #include "platform/native_path.h"
 #include "platform/platform_error.h"
 #include "platform/text_line_reader.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 namespace brassmoor {
 
@@ -25,10 +25,10 @@ void readEntries(TextLineReader& reader, CopyListModel& list, QStringList& batch
         const QByteArrayView bytes(line);
         qsizetype start = 0;
         for (qsizetype lf = bytes.indexOf('\n'); lf >= 0; lf = bytes.indexOf('\n', start)) {
-            batch.append(decodeLine(bytes.sliced(start, lf - start)));
+            batch.append(DecodeLine(bytes.sliced(start, lf - start)));
             start = lf + 1;
         }
-        batch.append(decodeLine(bytes.sliced(start)));
+        batch.append(DecodeLine(bytes.sliced(start)));
         if (batch.size() >= kBatchSize)
             list.AppendEntries(std::move(batch));
     }
@@ -38,7 +38,7 @@ void readEntries(TextLineReader& reader, CopyListModel& list, QStringList& batch
 
 void LoadListFile(CopyListModel& list, UiService& ui, const QString& path) {
     if (!FileExists(path)) {
-        showPlainMessage(ui, kFileNotFoundMessage);
+        ShowPlainMessage(ui, kFileNotFoundMessage);
         return;
     }
     QStringList batch;

@@ -1,7 +1,7 @@
 #include "pruning.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 #include <exception>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "sample_files.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "list/folder_walk.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 namespace brassmoor {
 

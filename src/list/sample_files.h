@@ -1,8 +1,8 @@
 #pragma once
 
 #include "list/copy_list_model.h"
-#include "platform/dialog_service.h"
 #include "platform/shell_service.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 

@@ -37,7 +37,7 @@ bool isDotEntry(const char* name) {
 
 } // namespace
 
-bool entryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry) {
+bool EntryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry) {
     if (dotEntry)
         return mask == SearchMask::FilesAndFolders || mask == SearchMask::Everything;
     switch (mask) {
@@ -97,13 +97,13 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
 
     if (!isWildcard(lastPart)) {
         struct stat st {};
-        if (::stat(toNativeBytes(pathOrPattern).constData(), &st) != 0)
+        if (::stat(ToNativeBytes(pathOrPattern).constData(), &st) != 0)
             return;
-        const QByteArray lastBytes = toNativeBytes(lastPart);
+        const QByteArray lastBytes = ToNativeBytes(lastPart);
         const bool dot = isDotEntry(lastBytes.constData());
         m_kind = kindOfMode(st.st_mode);
         m_exactIdentity = identityOfStat(st);
-        if (entryMatches(mask, m_kind, lastPart.startsWith(u'.'),
+        if (EntryMatches(mask, m_kind, lastPart.startsWith(u'.'),
                          dot && m_kind == EntryKind::Folder)) {
             m_exactName = lastPart;
             m_exactPending = true;
@@ -111,7 +111,7 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
         return;
     }
 
-    const QByteArray folderBytes = folder.isEmpty() ? QByteArray(".") : toNativeBytes(folder);
+    const QByteArray folderBytes = folder.isEmpty() ? QByteArray(".") : ToNativeBytes(folder);
     const int fd = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -134,7 +134,7 @@ QString DirectorySearch::next() {
         return {};
     if (!m_lastName)
         return m_exactName;
-    return nameFromNativeBytes(m_lastName, static_cast<qsizetype>(std::strlen(m_lastName)));
+    return NameFromNativeBytes(m_lastName, static_cast<qsizetype>(std::strlen(m_lastName)));
 }
 
 bool DirectorySearch::advance() {
@@ -179,7 +179,7 @@ bool DirectorySearch::advance() {
         default:
             kind = EntryKind::Special;
         }
-        if (!entryMatches(m_mask, kind, name[0] == '.', dot))
+        if (!EntryMatches(m_mask, kind, name[0] == '.', dot))
             continue;
         m_kind = kind;
         m_lastName = name;
@@ -202,7 +202,7 @@ void DirectorySearch::appendName(QString& out) const {
     if (ascii)
         out += QLatin1StringView(m_lastName, size);
     else
-        out += nameFromNativeBytes(m_lastName, size);
+        out += NameFromNativeBytes(m_lastName, size);
 }
 
 std::optional<EntryIdentity> DirectorySearch::identity() const {
@@ -223,14 +223,14 @@ std::optional<EntryIdentity> DirectorySearch::folderIdentity() const {
     return identityOfStat(st);
 }
 
-std::optional<EntryIdentity> identityOf(const QString& path) {
+std::optional<EntryIdentity> IdentityOf(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(toNativeBytes(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(ToNativeBytes(path).constData(), &st) != 0)
         return std::nullopt;
     return identityOfStat(st);
 }
 
-QString firstMatch(const QString& pathOrPattern, SearchMask mask) {
+QString FirstMatch(const QString& pathOrPattern, SearchMask mask) {
     DirectorySearch search(pathOrPattern, mask);
     return search.next();
 }

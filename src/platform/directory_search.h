@@ -84,12 +84,12 @@ private:
 
 // The identity of the entry a path names, after following links; none when it
 // cannot be read.
-std::optional<EntryIdentity> identityOf(const QString& path);
+std::optional<EntryIdentity> IdentityOf(const QString& path);
 
 // The first name a search yields, or an empty text.
-QString firstMatch(const QString& pathOrPattern, SearchMask mask);
+QString FirstMatch(const QString& pathOrPattern, SearchMask mask);
 
 // True when a search with the given mask would yield an entry of this kind and name.
-bool entryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry);
+bool EntryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry);
 
 } // namespace brassmoor

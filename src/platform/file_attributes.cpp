@@ -15,7 +15,7 @@ struct stat statOrThrow(const QString& path) {
     struct stat st {};
     if (path.isEmpty())
         throw PlatformError::fromErrno(ENOENT);
-    if (::stat(toNativeBytes(path).constData(), &st) != 0)
+    if (::stat(ToNativeBytes(path).constData(), &st) != 0)
         throw PlatformError::fromErrno(errno);
     return st;
 }
@@ -29,18 +29,18 @@ QString lastNamePart(const QString& path) {
 
 } // namespace
 
-FileAttributes queryAttributes(const QString& path) {
+FileAttributes QueryAttributes(const QString& path) {
     const struct stat st = statOrThrow(path);
     FileAttributes attributes;
     attributes.folder = S_ISDIR(st.st_mode);
     attributes.system = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
     const QString name = lastNamePart(path);
     attributes.hidden = name.startsWith(u'.') && name != u"." && name != u"..";
-    attributes.readOnly = ::access(toNativeBytes(path).constData(), W_OK) != 0;
+    attributes.readOnly = ::access(ToNativeBytes(path).constData(), W_OK) != 0;
     return attributes;
 }
 
-QDateTime lastModified(const QString& path) {
+QDateTime LastModified(const QString& path) {
     if (path.endsWith(kNativeSeparator))
         throw PlatformError::fromErrno(ENOENT);
     const struct stat st = statOrThrow(path);
@@ -50,7 +50,7 @@ QDateTime lastModified(const QString& path) {
 
 bool FileExists(const QString& path) {
     try {
-        lastModified(path);
+        LastModified(path);
         return true;
     } catch (const PlatformError&) {
         return false;

@@ -16,7 +16,7 @@ struct FileAttributes {
 };
 
 // Throws PlatformError when the entry does not exist or cannot be reached.
-FileAttributes queryAttributes(const QString& path);
+FileAttributes QueryAttributes(const QString& path);
 
 // True when the path's last-modified time can be read; every failure is false.
 // The program's file-exists test: false for an empty text and for a path that
@@ -25,6 +25,6 @@ bool FileExists(const QString& path);
 
 // The entry's last-modified time. Throws PlatformError when it cannot be read,
 // for an empty text, and for a path that ends in a separator.
-QDateTime lastModified(const QString& path);
+QDateTime LastModified(const QString& path);
 
 } // namespace brassmoor

@@ -67,7 +67,7 @@ void checkReplaceable(const struct stat& st) {
 }
 
 void splitTarget(const QString& target, QByteArray& folder, QByteArray& name) {
-    const QByteArray bytes = toNativeBytes(target);
+    const QByteArray bytes = ToNativeBytes(target);
     const qsizetype cut = bytes.lastIndexOf('/');
     folder = cut < 0 ? QByteArray(".") : bytes.left(cut + 1);
     name = bytes.mid(cut + 1);
@@ -166,7 +166,7 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
 
     // Non-blocking so that a FIFO without a writer or a device cannot hang the run.
     Source source;
-    source.fd.reset(::open(toNativeBytes(sourcePath).constData(),
+    source.fd.reset(::open(ToNativeBytes(sourcePath).constData(),
                            O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (source.fd.get() < 0)
         throwErrno(errno);

@@ -4,7 +4,7 @@
 
 namespace brassmoor {
 
-QString nameFromNativeBytes(const char* bytes, qsizetype size) {
+QString NameFromNativeBytes(const char* bytes, qsizetype size) {
     // NUL can never occur in a file name, so the decoder's NUL marks exactly the
     // places it could not decode.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInvalidToNull);

@@ -12,12 +12,12 @@ namespace brassmoor {
 inline constexpr QChar kNativeSeparator = u'/';
 
 // Paths are held as text; the file system sees their UTF-8 bytes.
-inline QByteArray toNativeBytes(const QString& path) {
+inline QByteArray ToNativeBytes(const QString& path) {
     return path.toUtf8();
 }
 
 // Decodes a file name as the listing reports it: valid UTF-8 as is, every
 // undecodable byte sequence as one "?".
-QString nameFromNativeBytes(const char* bytes, qsizetype size);
+QString NameFromNativeBytes(const char* bytes, qsizetype size);
 
 } // namespace brassmoor

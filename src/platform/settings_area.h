@@ -15,4 +15,11 @@ public:
     virtual void setValue(const QString& key, const QString& text) = 0;
 };
 
+// A stored number; a text that is not a whole number reads as 0.
+inline int StoredNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
 } // namespace brassmoor

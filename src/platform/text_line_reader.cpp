@@ -35,7 +35,7 @@ QString decodeCp1252(QByteArrayView bytes) {
 
 } // namespace
 
-QString decodeLine(QByteArrayView bytes) {
+QString DecodeLine(QByteArrayView bytes) {
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);
     return decodeCp1252(bytes);
@@ -44,7 +44,7 @@ QString decodeLine(QByteArrayView bytes) {
 TextLineReader::TextLineReader(const QString& path) {
     // Non-blocking until it is known to be an ordinary file: a FIFO or a device
     // picked as a list file must not hang the window or fill the memory.
-    m_fd = ::open(toNativeBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    m_fd = ::open(ToNativeBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (m_fd < 0)
         throw PlatformError::fromErrno(errno);
     struct stat st {};

@@ -6,7 +6,7 @@
 namespace brassmoor {
 
 // Decodes one line's bytes: UTF-8 when valid, Windows-1252 otherwise.
-QString decodeLine(QByteArrayView bytes);
+QString DecodeLine(QByteArrayView bytes);
 
 // Reads a text file line by line. A line ends at CR LF or at a lone CR, neither
 // of which belongs to the line; a lone LF stays inside the line. The end of the
@@ -23,7 +23,7 @@ public:
     TextLineReader& operator=(const TextLineReader&) = delete;
 
     bool atEnd();
-    QString readLine() { return decodeLine(readRawLine()); }
+    QString readLine() { return DecodeLine(readRawLine()); }
     // The next line's bytes, undecoded, for callers that split it further
     // before decoding (a list file whose lines end in a lone LF).
     QByteArray readRawLine();

@@ -1,5 +1,5 @@
-#include "app/destination_and_rule.h"
 #include "app/settings_store.h"
+#include "engine/destination_and_rule.h"
 #include "form_fixture.h"
 #include "platform/platform_error.h"
 #include "ui_form1.h"
@@ -32,7 +32,7 @@ TEST(Rule, EachOptionStoresItsNumberWhenChosen) {
         QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
         EXPECT_TRUE(option->isChecked());
         EXPECT_EQ(setup.stored(kOptionKey), number);
-        EXPECT_EQ(optionText(form->duplicateRule()), number);
+        EXPECT_EQ(OptionText(form->duplicateRule()), number);
     }
 }
 
@@ -110,7 +110,7 @@ TEST(BrowseButtonFailures, PickerFailureIsReportedAndChangesNothing) {
     FailingPicker ui;
     RecordingPointer pointer;
     bool destinationSet = false;
-    browseForDestination(ui, pointer, [&](const QString&) { destinationSet = true; });
+    BrowseForDestination(ui, pointer, [&](const QString&) { destinationSet = true; });
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].title, u"Application Error");
     EXPECT_EQ(ui.shown[0].icon, MessageIcon::Warning);
@@ -128,7 +128,7 @@ TEST(BrowseButtonFailures, BusyPointerFailureIsReportedAndTheStepsGoOn) {
     RecordingPointer pointer;
     pointer.failBusy = true;
     QString destination;
-    browseForDestination(ui, pointer, [&](const QString& path) { destination = path; });
+    BrowseForDestination(ui, pointer, [&](const QString& path) { destination = path; });
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_TRUE(ui.shown[0].text.startsWith(
         u"No hourglass\r\nin Tarnwick11/7/2013.Form1.PushButton9_Click at line 104\r\r"));
@@ -142,7 +142,7 @@ TEST(BrowseButtonFailures, FailureSettingTheTextNamesItsStepAndRestoresThePointe
         ui.fail = false;
         ui.folder = picked;
         RecordingPointer pointer;
-        browseForDestination(ui, pointer,
+        BrowseForDestination(ui, pointer,
                              [](const QString&) { throw std::runtime_error("Box is gone"); });
         ASSERT_EQ(ui.shown.size(), 1u);
         EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("at line %1\r\r").arg(label)));
@@ -151,11 +151,11 @@ TEST(BrowseButtonFailures, FailureSettingTheTextNamesItsStepAndRestoresThePointe
 }
 
 TEST(RuleRestoreValues, OnlyOneTwoAndThreeSelectARule) {
-    EXPECT_EQ(ruleToRestore("1"), DuplicateRule::RenameFromPath);
-    EXPECT_EQ(ruleToRestore("2"), DuplicateRule::CounterAtEnd);
-    EXPECT_EQ(ruleToRestore("3"), DuplicateRule::Overwrite);
+    EXPECT_EQ(RuleToRestore("1"), DuplicateRule::RenameFromPath);
+    EXPECT_EQ(RuleToRestore("2"), DuplicateRule::CounterAtEnd);
+    EXPECT_EQ(RuleToRestore("3"), DuplicateRule::Overwrite);
     for (const char* other : {"0", "4", "-1", "", "x", "1.5", "99999999999"})
-        EXPECT_EQ(ruleToRestore(other), std::nullopt) << other;
+        EXPECT_EQ(RuleToRestore(other), std::nullopt) << other;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/form1.h"
-#include "app/pause_clock.h"
+#include "platform/pause_clock.h"
 #include "platform/qt_settings_area.h"
 #include "platform/shell_service.h"
 #include "support/scripted_ui.h"

@@ -1,6 +1,6 @@
 #include "app/copy_list_view.h"
-#include "app/error_report/handler_identities.h"
 #include "form_fixture.h"
+#include "report/handler_identities.h"
 #include "support/copy_list_entries.h"
 #include "ui_form1.h"
 

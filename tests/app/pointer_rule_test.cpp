@@ -144,11 +144,11 @@ TEST(HandCursor, MissingOrUnreadableFileGivesThePointingHand) {
 }
 
 TEST(HandCursor, HotSpotIsReadOnlyFromCursorFiles) {
-    EXPECT_EQ(cursorHotSpot(cursorFile(QPoint(9, 4))), QPoint(9, 4));
+    EXPECT_EQ(CursorHotSpot(cursorFile(QPoint(9, 4))), QPoint(9, 4));
     QByteArray icon = cursorFile(QPoint(9, 4));
     icon[2] = 1; // an icon, not a cursor
-    EXPECT_EQ(cursorHotSpot(icon), std::nullopt);
-    EXPECT_EQ(cursorHotSpot(QByteArray(10, '\0')), std::nullopt);
+    EXPECT_EQ(CursorHotSpot(icon), std::nullopt);
+    EXPECT_EQ(CursorHotSpot(QByteArray(10, '\0')), std::nullopt);
 }
 
 } // namespace

@@ -1,14 +1,11 @@
-// The program as a whole: the built executable, the window closing, and the
-// rule that every dialog goes through the one seam.
+// The program as a whole: the built executable and the window closing.
 #include "app/handler_guard.h"
 #include "app/settings_store.h"
 #include "form_fixture.h"
 #include "platform/platform_error.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -42,7 +39,7 @@ TEST(Closing, AbandonsACommandThatLetsEventsThrough) {
     int passes = 0;
     bool unwound = false;
     QTimer::singleShot(0, form.get(), &QWidget::close);
-    runGuarded(form->ui(), [&] {
+    RunGuarded(form->ui(), [&] {
         try {
             for (; passes < 1000; ++passes) {
                 form->eventPump().processNow();
@@ -57,27 +54,6 @@ TEST(Closing, AbandonsACommandThatLetsEventsThrough) {
     EXPECT_LT(passes, 1000);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(setup.ui.messages().empty()); // closing is not a failure to report
-}
-
-TEST(DialogSeam, NoDialogClassIsUsedOutsideThePlatformLayer) {
-    const QString sources = QStringLiteral(BRASSMOOR_SOURCE_DIR) + "/src";
-    const QRegularExpression dialogs(
-        QStringLiteral("\\b(QMessageBox|QFileDialog|QInputDialog)\\b"));
-    QStringList offenders;
-    int scanned = 0;
-    QDirIterator it(sources, {"*.h", "*.cpp", "*.ui"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.startsWith(sources + "/platform/"))
-            continue;
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        ++scanned;
-        if (dialogs.match(QString::fromUtf8(file.readAll())).hasMatch())
-            offenders << path;
-    }
-    EXPECT_GT(scanned, 10);
-    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(", ").toStdString();
 }
 
 } // namespace

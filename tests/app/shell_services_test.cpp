@@ -1,8 +1,8 @@
 #include "app/settings_store.h"
 #include "app/shell_services.h"
 #include "form_fixture.h"
+#include "gui/qt_shell_service.h"
 #include "platform/platform_error.h"
-#include "platform/qt_shell_service.h"
 #include "ui_form1.h"
 
 #include <QTest>
@@ -15,11 +15,11 @@ TEST(DesktopFolder, EndsInOneSeparatorAndFallsBackToHome) {
     test::TempTree tree;
     const QString desktop = tree.makeFolder("Desktop");
     const QString home = tree.path();
-    EXPECT_EQ(desktopFolderFrom(desktop, home), desktop + "/");
-    EXPECT_EQ(desktopFolderFrom(desktop + "/", home), desktop + "/");
-    EXPECT_EQ(desktopFolderFrom(tree.at("NoDesktop"), home), home + "/");
-    EXPECT_EQ(desktopFolderFrom(QString(), home), home + "/");
-    EXPECT_EQ(desktopFolderFrom(QString(), "/"), u"/");
+    EXPECT_EQ(DesktopFolderFrom(desktop, home), desktop + "/");
+    EXPECT_EQ(DesktopFolderFrom(desktop + "/", home), desktop + "/");
+    EXPECT_EQ(DesktopFolderFrom(tree.at("NoDesktop"), home), home + "/");
+    EXPECT_EQ(DesktopFolderFrom(QString(), home), home + "/");
+    EXPECT_EQ(DesktopFolderFrom(QString(), "/"), u"/");
     EXPECT_TRUE(GetDesktopFolder().endsWith(u'/'));
     EXPECT_FALSE(GetDesktopFolder().endsWith(u"//"));
 }
@@ -44,12 +44,12 @@ TEST(OpenWithShellTest, WrapsTheTargetInQuotes) {
 }
 
 TEST(ShellTargets, QuotedPathsAndAddressesBecomeTheRightUrls) {
-    EXPECT_EQ(shellTargetUrl("\"http://www.velmora.example/brassmoor/help/\""),
+    EXPECT_EQ(ShellTargetUrl("\"http://www.velmora.example/brassmoor/help/\""),
               QUrl("http://www.velmora.example/brassmoor/help/"));
-    EXPECT_EQ(shellTargetUrl("\"/opt/brassmoor/Samples\""),
+    EXPECT_EQ(ShellTargetUrl("\"/opt/brassmoor/Samples\""),
               QUrl::fromLocalFile("/opt/brassmoor/Samples"));
-    EXPECT_EQ(shellTargetUrl("/a b/#1 c"), QUrl::fromLocalFile("/a b/#1 c"));
-    EXPECT_EQ(shellTargetUrl("C:\\x"), QUrl::fromLocalFile("C:\\x"));
+    EXPECT_EQ(ShellTargetUrl("/a b/#1 c"), QUrl::fromLocalFile("/a b/#1 c"));
+    EXPECT_EQ(ShellTargetUrl("C:\\x"), QUrl::fromLocalFile("C:\\x"));
 }
 
 TEST(HelpButton, OpensTheHelpPageQuoted) {
@@ -85,11 +85,11 @@ TEST(HomePage, OneDrawPerCallAndOnlySevenOpensIt) {
         EXPECT_EQ(draws, 1);
         EXPECT_EQ(shell.launched.size(), n == 7 ? 1 : 0) << n;
     }
-    EXPECT_EQ(homePageCommandLine(), u"explorer \"http://www.velmora.example/\"");
+    EXPECT_EQ(HomePageCommandLine(), u"explorer \"http://www.velmora.example/\"");
 }
 
 TEST(HomePage, SeededDrawCoversOneToAHundred) {
-    const HomePageDraw draw = seededHomePageDraw();
+    const HomePageDraw draw = SeededHomePageDraw();
     std::vector<int> seen(101, 0);
     for (int i = 0; i < 20000; ++i) {
         const int n = draw();
@@ -137,7 +137,7 @@ TEST(StoredNumbers, TextThatIsNotAWholeNumberReadsAsZero) {
     const std::pair<const char*, int> cases[] = {{"0", 0}, {"1", 1}, {" 2 ", 2}, {"-3", -3},
                                                  {"", 0},  {"x", 0}, {"1x", 0},  {"1.0", 0}};
     for (const auto& [text, number] : cases)
-        EXPECT_EQ(storedNumber(text), number) << text;
+        EXPECT_EQ(StoredNumber(text), number) << text;
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(SplashTest, SkipsHiddenFilesAndFoldersForTheFirstPicture) {
     hidden.fill(Qt::black);
     ASSERT_TRUE(hidden.save(tree.at("program/Splash/.a.png"), "PNG"));
     writePicture("b.png", QSize(64, 48));
-    EXPECT_EQ(splashPicturePath(programFolder), tree.at("program/Splash/b.png"));
+    EXPECT_EQ(SplashPicturePath(programFolder), tree.at("program/Splash/b.png"));
     ASSERT_TRUE(show());
     EXPECT_EQ(splash.Image1->pixmap().size(), QSize(64, 48));
 }

@@ -1,7 +1,7 @@
-#include "app/error_report/error_report.h"
-#include "app/error_report/handler_identities.h"
 #include "engine/copy_run.h"
 #include "platform/native_path.h"
+#include "report/error_report.h"
+#include "report/handler_identities.h"
 #include "support/permissions.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
@@ -100,7 +100,7 @@ QString strerrorText(int error) {
 
 QString reportText(const QString& description, int label, const QString& source,
                    const QString& target) {
-    return errorReportText(description, handler_identity::PushButton2_Click, label,
+    return ErrorReportText(description, handler_identity::PushButton2_Click, label,
                            "\r\nfile1: " + source + "\r\nfile2: " + target);
 }
 
@@ -306,7 +306,7 @@ TEST_F(CopyRunTest, SourcesThatAreNotVisibleOrdinaryFilesAreSkippedSilently) {
     const int fd = ::open(badBytes.constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    const QString badListed = tree.at("src/") + nameFromNativeBytes("bad\xff\xfe.txt", 9);
+    const QString badListed = tree.at("src/") + NameFromNativeBytes("bad\xff\xfe.txt", 9);
     const QStringList bad = {tree.at("src/missing.txt"),
                              tree.at("src/folder"),
                              source(".profile", "hidden"),

@@ -1,7 +1,7 @@
-#include "app/error_report/handler_identities.h"
 #include "list/entry_rules.h"
 #include "list/list_file.h"
 #include "list_test_doubles.h"
+#include "report/handler_identities.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 

@@ -1,6 +1,6 @@
-#include "app/error_report/handler_identities.h"
 #include "list/pruning.h"
 #include "list_test_doubles.h"
+#include "report/handler_identities.h"
 #include "support/scripted_ui.h"
 
 #include <QAbstractItemModelTester>

@@ -76,7 +76,7 @@ TEST_F(DirectorySearchTest, ExactPathYieldsItsNameOnlyWhenTheMaskAccepts) {
         {"link-to-folder", SearchMask::Files, false},
     };
     for (const Case& c : cases) {
-        const QString result = firstMatch(tree.at(c.name), c.mask);
+        const QString result = FirstMatch(tree.at(c.name), c.mask);
         EXPECT_EQ(result, c.found ? QString(c.name) : QString())
             << c.name << " mask " << static_cast<int>(c.mask);
     }
@@ -84,9 +84,9 @@ TEST_F(DirectorySearchTest, ExactPathYieldsItsNameOnlyWhenTheMaskAccepts) {
 
 TEST_F(DirectorySearchTest, QuestionMarkAndStarInANameAreLiteral) {
     tree.writeFile("what?.txt");
-    EXPECT_EQ(firstMatch(tree.at("what?.txt"), SearchMask::Files), "what?.txt");
-    EXPECT_EQ(firstMatch(tree.at("plain?txt"), SearchMask::Files), QString());
-    EXPECT_EQ(firstMatch(tree.at("p*.txt"), SearchMask::Files), QString());
+    EXPECT_EQ(FirstMatch(tree.at("what?.txt"), SearchMask::Files), "what?.txt");
+    EXPECT_EQ(FirstMatch(tree.at("plain?txt"), SearchMask::Files), QString());
+    EXPECT_EQ(FirstMatch(tree.at("p*.txt"), SearchMask::Files), QString());
 }
 
 TEST_F(DirectorySearchTest, SearchesKeepTheirOwnPosition) {
@@ -101,8 +101,8 @@ TEST_F(DirectorySearchTest, SearchesKeepTheirOwnPosition) {
 
 TEST(DirectorySearch, MissingFolderYieldsNothing) {
     test::TempTree tree;
-    EXPECT_EQ(firstMatch(tree.at("nowhere/*.*"), SearchMask::AllFiles), QString());
-    EXPECT_EQ(firstMatch(tree.at("nowhere"), SearchMask::FilesAndFolders), QString());
+    EXPECT_EQ(FirstMatch(tree.at("nowhere/*.*"), SearchMask::AllFiles), QString());
+    EXPECT_EQ(FirstMatch(tree.at("nowhere"), SearchMask::FilesAndFolders), QString());
 }
 
 TEST(DirectorySearch, UndecodableNameBytesComeBackAsQuestionMarks) {
@@ -111,7 +111,7 @@ TEST(DirectorySearch, UndecodableNameBytesComeBackAsQuestionMarks) {
     const int fd = ::creat(raw.constData(), 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    EXPECT_EQ(firstMatch(tree.path() + "/*", SearchMask::Files), "bad?-name?.txt");
+    EXPECT_EQ(FirstMatch(tree.path() + "/*", SearchMask::Files), "bad?-name?.txt");
 }
 
 TEST(FileAttributes, TellFoldersHiddenAndSystemEntriesApart) {
@@ -119,23 +119,23 @@ TEST(FileAttributes, TellFoldersHiddenAndSystemEntriesApart) {
     const QString file = tree.writeFile("a.txt");
     const QString hidden = tree.writeFile("x/.b");
     const QString fifo = tree.makeFifo("f");
-    EXPECT_FALSE(queryAttributes(file).folder);
-    EXPECT_TRUE(queryAttributes(tree.at("x")).folder);
-    EXPECT_TRUE(queryAttributes(tree.at("x/")).folder);
-    EXPECT_TRUE(queryAttributes(hidden).hidden);
-    EXPECT_FALSE(queryAttributes(file).hidden);
-    EXPECT_TRUE(queryAttributes(fifo).system);
-    EXPECT_THROW(queryAttributes(tree.at("missing")), PlatformError);
-    EXPECT_THROW(queryAttributes(QString()), PlatformError);
+    EXPECT_FALSE(QueryAttributes(file).folder);
+    EXPECT_TRUE(QueryAttributes(tree.at("x")).folder);
+    EXPECT_TRUE(QueryAttributes(tree.at("x/")).folder);
+    EXPECT_TRUE(QueryAttributes(hidden).hidden);
+    EXPECT_FALSE(QueryAttributes(file).hidden);
+    EXPECT_TRUE(QueryAttributes(fifo).system);
+    EXPECT_THROW(QueryAttributes(tree.at("missing")), PlatformError);
+    EXPECT_THROW(QueryAttributes(QString()), PlatformError);
 }
 
 TEST(FileAttributes, LastModifiedFailsForMissingEmptyAndTrailingSeparator) {
     test::TempTree tree;
-    EXPECT_TRUE(lastModified(tree.writeFile("a.txt")).isValid());
-    EXPECT_TRUE(lastModified(tree.path()).isValid());
-    EXPECT_THROW(lastModified(tree.path() + "/"), PlatformError);
-    EXPECT_THROW(lastModified(QString()), PlatformError);
-    EXPECT_THROW(lastModified(tree.at("missing")), PlatformError);
+    EXPECT_TRUE(LastModified(tree.writeFile("a.txt")).isValid());
+    EXPECT_TRUE(LastModified(tree.path()).isValid());
+    EXPECT_THROW(LastModified(tree.path() + "/"), PlatformError);
+    EXPECT_THROW(LastModified(QString()), PlatformError);
+    EXPECT_THROW(LastModified(tree.at("missing")), PlatformError);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog_service.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 #include <QStringList>

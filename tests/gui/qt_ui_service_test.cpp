@@ -1,4 +1,4 @@
-#include "platform/qt_ui_service.h"
+#include "gui/qt_ui_service.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(JoinChosenFiles, GivesTheFolderAndNamesAndAlwaysJoinsBackToTheChosenFiles) 
         {{"/data2/a.txt", "/data/b.txt"}, "/" + QString(nul) + "data2/a.txt" + nul + "data/b.txt"},
     };
     for (const Case& c : cases) {
-        const QString answer = joinChosenFiles(c.chosen);
+        const QString answer = JoinChosenFiles(c.chosen);
         EXPECT_EQ(answer, c.answer) << c.chosen.join(u' ').toStdString();
         if (!c.chosen.isEmpty()) {
             EXPECT_EQ(rejoined(answer), c.chosen);
@@ -46,10 +46,10 @@ TEST(JoinChosenFiles, GivesTheFolderAndNamesAndAlwaysJoinsBackToTheChosenFiles) 
 }
 
 TEST(DialogTexts, FiltersMatchEveryNameAndCarriageReturnsBreakLines) {
-    EXPECT_EQ(toDialogFilter("All Files (*.*)|*.*|"), "All Files (*)");
-    EXPECT_EQ(toDialogFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"),
+    EXPECT_EQ(ToDialogFilter("All Files (*.*)|*.*|"), "All Files (*)");
+    EXPECT_EQ(ToDialogFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"),
               "Text Files (*.txt);;All Files (*)");
-    EXPECT_EQ(toDisplayLineBreaks("a\r\rb\r\nc"), "a\n\nb\nc");
+    EXPECT_EQ(ToDisplayLineBreaks("a\r\rb\r\nc"), "a\n\nb\nc");
 }
 
 } // namespace

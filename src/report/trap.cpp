@@ -24,7 +24,7 @@ bool Trap::run(int label, const std::function<void()>& body) {
     } catch (const std::exception& error) {
         description = QString::fromLocal8Bit(error.what());
     }
-    showErrorReport(m_ui, description, m_identity, m_label, m_extra ? m_extra() : QString());
+    ShowErrorReport(m_ui, description, m_identity, m_label, m_extra ? m_extra() : QString());
     return false;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/duplicate_rule.h"
-#include "platform/dialog_service.h"
 #include "platform/pointer_control.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 #include <functional>
@@ -13,15 +13,15 @@ namespace brassmoor {
 // The rule a stored "Option" selects at start-up: 1, 2 or 3 (a text that is not
 // a number reads as 0); any other number selects nothing, so the window's own
 // choice stays.
-std::optional<DuplicateRule> ruleToRestore(const QString& storedOption);
+std::optional<DuplicateRule> RuleToRestore(const QString& storedOption);
 
 // The text stored under "Option" for the rule.
-QString optionText(DuplicateRule rule);
+QString OptionText(DuplicateRule rule);
 
 // The destination browse button: asks for a folder and, unless cancelled, sets
 // the destination to it with exactly one trailing separator (a root keeps its
 // own), showing the busy pointer meanwhile. Failures are reported step by step.
-void browseForDestination(UiService& ui, PointerControl& pointer,
+void BrowseForDestination(UiService& ui, PointerControl& pointer,
                           const std::function<void(const QString&)>& setDestination);
 
 } // namespace brassmoor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog_service.h"
+#include "platform/ui_service.h"
 
 #include <QString>
 
@@ -12,11 +12,11 @@ inline const QString kErrorReportTitle = QStringLiteral("Application Error");
 // The error report text: the failure's description, the handler identity with
 // the step label, an empty line and the request to mail a screenshot. Extra text
 // (the copy run's file lines) follows the request line unchanged.
-QString errorReportText(const QString& description, const QString& identity, int stepLabel,
+QString ErrorReportText(const QString& description, const QString& identity, int stepLabel,
                         const QString& extra = QString());
 
 // Shows the report in a modal box titled "Application Error" with a warning icon.
-void showErrorReport(UiService& ui, const QString& description, const QString& identity,
+void ShowErrorReport(UiService& ui, const QString& description, const QString& identity,
                      int stepLabel, const QString& extra = QString());
 
 } // namespace brassmoor

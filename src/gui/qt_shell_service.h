@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell_service.h"
+#include "platform/shell_service.h"
 
 #include <QUrl>
 
@@ -19,6 +19,6 @@ public:
 
 // A quoted or bare target as the URL to hand to the desktop: a web address as it
 // is, anything else as a local path.
-QUrl shellTargetUrl(const QString& target);
+QUrl ShellTargetUrl(const QString& target);
 
 } // namespace brassmoor

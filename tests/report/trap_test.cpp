@@ -1,7 +1,7 @@
-#include "app/error_report/error_report.h"
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "platform/platform_error.h"
+#include "report/error_report.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@ void failWith(const char* description) {
 }
 
 TEST(ErrorReport, TextIsAssembledByteForByte) {
-    EXPECT_EQ(errorReportText("Access is denied", handler_identity::PushButton9_Click, 104),
+    EXPECT_EQ(ErrorReportText("Access is denied", handler_identity::PushButton9_Click, 104),
               "Access is denied\r\nin Tarnwick11/7/2013.Form1.PushButton9_Click at line 104\r\r"
               "Please email screenshot of this message to support@velmora.example");
-    EXPECT_TRUE(errorReportText(QString(), handler_identity::GetFiles, 100).startsWith("\r\nin "));
+    EXPECT_TRUE(ErrorReportText(QString(), handler_identity::GetFiles, 100).startsWith("\r\nin "));
     EXPECT_TRUE(
-        errorReportText("x", handler_identity::PushButton2_Click, 172, "\r\nfile1: a\r\nfile2: b")
+        ErrorReportText("x", handler_identity::PushButton2_Click, 172, "\r\nfile1: a\r\nfile2: b")
             .endsWith("support@velmora.example\r\nfile1: a\r\nfile2: b"));
 }
 
@@ -52,9 +52,9 @@ TEST(Trap, ReportsEachFailedStepAndGoesOnWithTheNext) {
     EXPECT_EQ(first.title, "Application Error");
     EXPECT_EQ(first.icon, MessageIcon::Warning);
     EXPECT_EQ(first.buttons, MessageButtons::Ok);
-    EXPECT_EQ(first.text, errorReportText("first", handler_identity::PushButton6_Click, 102));
+    EXPECT_EQ(first.text, ErrorReportText("first", handler_identity::PushButton6_Click, 102));
     EXPECT_EQ(ui.messages()[1].request.text,
-              errorReportText("second", handler_identity::PushButton6_Click, 104));
+              ErrorReportText("second", handler_identity::PushButton6_Click, 104));
 }
 
 TEST(Trap, AFailedTestTakesTheTrueBranch) {
@@ -79,7 +79,7 @@ TEST(Trap, FailureInsideAnUntrappedRoutineNamesTheCallingStep) {
     trap.step(106, [&] { untrappedRoutine(0); });
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].request.text,
-              errorReportText("deep", handler_identity::PushButton17_Click, 106));
+              ErrorReportText("deep", handler_identity::PushButton17_Click, 106));
 }
 
 TEST(Trap, ExtraTextIsMadeAtTheMomentOfTheFailure) {

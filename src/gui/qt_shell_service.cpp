@@ -15,7 +15,7 @@ QString withoutQuotes(const QString& target) {
 
 } // namespace
 
-QUrl shellTargetUrl(const QString& target) {
+QUrl ShellTargetUrl(const QString& target) {
     const QString bare = withoutQuotes(target);
     const QUrl url(bare, QUrl::StrictMode);
     // A single letter before the colon would be a drive, never a scheme.
@@ -25,7 +25,7 @@ QUrl shellTargetUrl(const QString& target) {
 }
 
 void QtShellService::open(const QString& target) {
-    QDesktopServices::openUrl(shellTargetUrl(target));
+    QDesktopServices::openUrl(ShellTargetUrl(target));
 }
 
 bool QtShellService::launch(const QString& commandLine) {
@@ -34,7 +34,7 @@ bool QtShellService::launch(const QString& commandLine) {
         return false;
     const QString program = arguments.takeFirst();
     if (program.compare(u"explorer", Qt::CaseInsensitive) == 0 && arguments.size() == 1)
-        return QDesktopServices::openUrl(shellTargetUrl(arguments.front()));
+        return QDesktopServices::openUrl(ShellTargetUrl(arguments.front()));
     return QProcess::startDetached(program, arguments);
 }
 

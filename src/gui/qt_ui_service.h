@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog_service.h"
+#include "platform/ui_service.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,14 +24,14 @@ private:
 };
 
 // "\r\n" and lone "\r" become line breaks, as the message texts expect.
-QString toDisplayLineBreaks(QString text);
+QString ToDisplayLineBreaks(QString text);
 
 // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|" -> the dialog's filter list,
 // with "*.*" widened to "*" so that names without a dot match too.
-QString toDialogFilter(const QString& pipeFilter);
+QString ToDialogFilter(const QString& pipeFilter);
 
 // Builds the open-file result form from the chosen paths: one path as it is;
 // several as the folder and each name, separated by NUL characters.
-QString joinChosenFiles(const QStringList& paths);
+QString JoinChosenFiles(const QStringList& paths);
 
 } // namespace brassmoor

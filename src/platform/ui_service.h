@@ -49,8 +49,13 @@ public:
 };
 
 // A plain OK box with the application title and no icon.
-inline void showPlainMessage(UiService& ui, const QString& text) {
+inline void ShowPlainMessage(UiService& ui, const QString& text) {
     ui.showMessage(MessageRequest{text});
+}
+
+// The folder picker: the chosen folder, or the empty text when the user cancelled.
+inline QString BrowseForFolder(UiService& ui, const QString& prompt) {
+    return ui.browseForFolder(prompt);
 }
 
 } // namespace brassmoor

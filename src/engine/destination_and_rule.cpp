@@ -1,16 +1,15 @@
 #include "destination_and_rule.h"
 
-#include "app/error_report/handler_identities.h"
-#include "app/error_report/trap.h"
 #include "list/add_folder.h"
 #include "platform/native_path.h"
-#include "settings_store.h"
-#include "shell_services.h"
+#include "platform/settings_area.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 namespace brassmoor {
 
-std::optional<DuplicateRule> ruleToRestore(const QString& storedOption) {
-    switch (storedNumber(storedOption)) {
+std::optional<DuplicateRule> RuleToRestore(const QString& storedOption) {
+    switch (StoredNumber(storedOption)) {
     case 1:
         return DuplicateRule::RenameFromPath;
     case 2:
@@ -22,11 +21,11 @@ std::optional<DuplicateRule> ruleToRestore(const QString& storedOption) {
     }
 }
 
-QString optionText(DuplicateRule rule) {
+QString OptionText(DuplicateRule rule) {
     return QString::number(static_cast<int>(rule));
 }
 
-void browseForDestination(UiService& ui, PointerControl& pointer,
+void BrowseForDestination(UiService& ui, PointerControl& pointer,
                           const std::function<void(const QString&)>& setDestination) {
     Trap trap(ui, handler_identity::PushButton9_Click);
     QString path;

@@ -1,6 +1,6 @@
 #include "qt_ui_service.h"
 
-#include "native_path.h"
+#include "platform/native_path.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,13 +9,13 @@
 
 namespace brassmoor {
 
-QString toDisplayLineBreaks(QString text) {
+QString ToDisplayLineBreaks(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
 }
 
-QString toDialogFilter(const QString& pipeFilter) {
+QString ToDialogFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(u'|', Qt::SkipEmptyParts);
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -33,7 +33,7 @@ QString toDialogFilter(const QString& pipeFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-QString joinChosenFiles(const QStringList& paths) {
+QString JoinChosenFiles(const QStringList& paths) {
     if (paths.isEmpty())
         return {};
     if (paths.size() == 1)
@@ -63,7 +63,7 @@ QString joinChosenFiles(const QStringList& paths) {
 MessageAnswer QtUiService::showMessage(const MessageRequest& request) {
     QMessageBox box(
         request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-        request.title, toDisplayLineBreaks(request.text), QMessageBox::NoButton, m_owner);
+        request.title, ToDisplayLineBreaks(request.text), QMessageBox::NoButton, m_owner);
     if (request.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -78,15 +78,15 @@ MessageAnswer QtUiService::showMessage(const MessageRequest& request) {
 
 QString QtUiService::inputBox(const QString& prompt, const QString& title) {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_owner, title, toDisplayLineBreaks(prompt),
+    const QString text = QInputDialog::getText(m_owner, title, ToDisplayLineBreaks(prompt),
                                                QLineEdit::Normal, QString(), &ok);
     return ok ? text : QString();
 }
 
 QString QtUiService::openFiles(const OpenFileRequest& request) {
     const QStringList paths = QFileDialog::getOpenFileNames(m_owner, request.title, QString(),
-                                                            toDialogFilter(request.filter));
-    return joinChosenFiles(paths);
+                                                            ToDialogFilter(request.filter));
+    return JoinChosenFiles(paths);
 }
 
 QString QtUiService::browseForFolder(const QString& prompt) {

@@ -2,17 +2,17 @@
 
 namespace brassmoor {
 
-QString errorReportText(const QString& description, const QString& identity, int stepLabel,
+QString ErrorReportText(const QString& description, const QString& identity, int stepLabel,
                         const QString& extra) {
     return description + QStringLiteral("\r\n") + identity + QStringLiteral("at line ") +
            QString::number(stepLabel) + QStringLiteral("\r\r") +
            QStringLiteral("Please email screenshot of this message to ") + kSupportEmail + extra;
 }
 
-void showErrorReport(UiService& ui, const QString& description, const QString& identity,
+void ShowErrorReport(UiService& ui, const QString& description, const QString& identity,
                      int stepLabel, const QString& extra) {
     MessageRequest request;
-    request.text = errorReportText(description, identity, stepLabel, extra);
+    request.text = ErrorReportText(description, identity, stepLabel, extra);
     request.title = kErrorReportTitle;
     request.icon = MessageIcon::Warning;
     ui.showMessage(request);
