@@ -79,37 +79,19 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         });
         trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
         trap.step(128, [&] { source = list.EntryText(i); });
-        trap.step(130, [&] { target = PlainTarget(folderPath, source); });
-
-        // Rules 1 and 2 never replace; only rule 3 (also when no rule is
-        // recognisable) overwrites.
-        // A name found taken when the copy is placed is numbered from the
-        // rule's own candidate under rule 1, from the plain target under rule 2.
-        bool replacing = false;
-        QString numberingBase = target;
-        if (trap.test(132, [&] { return ruleInForce() == DuplicateRule::RenameFromPath; })) {
-            if (trap.test(134, [&] { return FileFound(target); }))
-                trap.step(136, [&] { target = PathBasedTarget(folderPath, target); });
-            numberingBase = target;
-        } else if (trap.test(150, [&] { return ruleInForce() == DuplicateRule::CounterAtEnd; })) {
-            if (trap.test(152, [&] { return FileFound(target); })) {
-                trap.step(154, [&] { target = CounterTarget(target, counter); });
-                trap.step(168, [&] { ++counter; });
-            }
-        } else {
-            replacing = true;
-        }
+        const TargetPlacement placement =
+            DecideTarget(trap, folderPath, source, ruleInForce, counter, target, FileFound);
 
         if (trap.test(170, [&] { return FileFound(source); })) {
             trap.step(172, [&] {
-                if (replacing) {
+                if (placement.replacing) {
                     if (copier.copyReplacing(source, target))
                         ++result.copied;
                     return;
                 }
                 // The rule's name is taken too: number it from the run's counter.
                 copier.copyBesideExisting(source, target, [&] {
-                    target = CounterTarget(numberingBase, counter++);
+                    target = CounterTarget(placement.numberingBase, counter++);
                     return target;
                 });
                 ++result.copied;

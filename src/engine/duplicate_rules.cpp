@@ -54,18 +54,37 @@ QString CounterTarget(const QString& plainTarget, CollisionCounter counter, QCha
     return plainTarget.left(lastDot) + number + plainTarget.mid(lastDot);
 }
 
+TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolderPath,
+                             const QString& sourcePath, const RuleInForce& rule,
+                             CollisionCounter& counter, QString& target, const FoundTest& found,
+                             QChar separator) {
+    TargetPlacement placement;
+    steps.step(130, [&] { target = PlainTarget(destinationFolderPath, sourcePath, separator); });
+    placement.numberingBase = target;
+    if (steps.test(132, [&] { return rule() == DuplicateRule::RenameFromPath; })) {
+        if (steps.test(134, [&] { return found(target); }))
+            steps.step(136,
+                       [&] { target = PathBasedTarget(destinationFolderPath, target, separator); });
+        placement.numberingBase = target;
+    } else if (steps.test(150, [&] { return rule() == DuplicateRule::CounterAtEnd; })) {
+        if (steps.test(152, [&] { return found(target); })) {
+            steps.step(154, [&] { target = CounterTarget(target, counter, separator); });
+            steps.step(168, [&] { ++counter; });
+        }
+    } else {
+        placement.replacing = true;
+    }
+    return placement;
+}
+
 QString ResolveTarget(const QString& destinationFolderPath, const QString& sourcePath,
                       DuplicateRule rule, CollisionCounter& counter, QChar separator,
                       const FoundTest& found) {
-    const QString target = PlainTarget(destinationFolderPath, sourcePath, separator);
-    const auto isFound = [&](const QString& path) { return found ? found(path) : FileFound(path); };
-    if (rule == DuplicateRule::RenameFromPath) {
-        if (isFound(target))
-            return PathBasedTarget(destinationFolderPath, target, separator);
-    } else if (rule == DuplicateRule::CounterAtEnd) {
-        if (isFound(target))
-            return CounterTarget(target, counter++, separator);
-    }
+    DirectSteps steps;
+    QString target;
+    DecideTarget(
+        steps, destinationFolderPath, sourcePath, [rule] { return rule; }, counter, target,
+        found ? found : FoundTest(FileFound), separator);
     return target;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/duplicate_rule.h"
 #include "platform/native_path.h"
+#include "report/step_runner.h"
 
 #include <QString>
 #include <functional>
@@ -39,11 +40,32 @@ QString CounterTarget(const QString& plainTarget, CollisionCounter counter,
                       QChar separator = kNativeSeparator);
 
 using FoundTest = std::function<bool(const QString&)>;
+using RuleInForce = std::function<DuplicateRule()>;
 
-// The per-file decision: the plain target, replaced under rules 1 and 2 by the
-// rule's candidate when a file is found there. Under rule 2 a rename advances
-// the counter. Only the plain target is tested (with `found`, FileFound when
-// empty); whether the candidate is free is for the placement to find out.
+// How the copy of one entry is to be placed once its target is decided.
+struct TargetPlacement {
+    // Rule 3 (also when no rule is recognisable) replaces a file at the target;
+    // rules 1 and 2 never replace.
+    bool replacing = false;
+    // Where a rule's name that turns out to be taken is numbered from: the
+    // rule's own candidate under rule 1, the plain target under rule 2.
+    QString numberingBase;
+};
+
+// The per-file decision as the copy run's steps 130 to 168: `target` becomes
+// the plain target (130) and, when `found` finds a file there, the candidate of
+// the rule that `rule` gives (asked at 132 and, unless it was rule 1, at 150);
+// a rename under rule 2 advances the counter (168). `target` belongs to the
+// caller so that a failure report shows it as far as it was worked out. Only
+// the plain target is tested: whether a candidate is free is for the
+// placement to find out.
+TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolderPath,
+                             const QString& sourcePath, const RuleInForce& rule,
+                             CollisionCounter& counter, QString& target, const FoundTest& found,
+                             QChar separator = kNativeSeparator);
+
+// DecideTarget for one rule without a trap: the target alone. The plain target
+// is tested with `found`, FileFound when empty.
 QString ResolveTarget(const QString& destinationFolderPath, const QString& sourcePath,
                       DuplicateRule rule, CollisionCounter& counter,
                       QChar separator = kNativeSeparator, const FoundTest& found = {});

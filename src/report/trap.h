@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui_service.h"
+#include "report/step_runner.h"
 
 #include <QString>
 #include <functional>
@@ -13,15 +14,15 @@ namespace brassmoor {
 // command goes on along the test's true branch. This is the only place that
 // catches failures on purpose. CommandAbandoned (the window is closing) is not a
 // failure and passes through.
-class Trap {
+class Trap final : public StepRunner {
 public:
     Trap(UiService& ui, QString identity);
 
     // Runs the step; a failure is reported and swallowed.
-    void step(int label, const std::function<void()>& body);
+    void step(int label, const std::function<void()>& body) override;
 
     // Runs the test; a failure is reported and taken as true.
-    bool test(int label, const std::function<bool()>& body);
+    bool test(int label, const std::function<bool()>& body) override;
 
     // Text appended after the report's request line, made when a failure is
     // reported (the copy run adds the file paths it was working on).
