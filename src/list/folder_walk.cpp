@@ -32,12 +32,10 @@ private:
 
 // Lists one folder: appends its walkable subfolders to `subfolders` and, when
 // `files` is given, the paths of its files (the folder joined with each name)
-// to it. Subfolders already entered are left out when `checkSubfolders` is set;
-// otherwise the caller checks each folder as it opens it, which spares a stat
-// per subfolder.
+// to it. Whether a subfolder was entered before is checked when it is opened,
+// which spares a stat per subfolder.
 void listFolder(DirectorySearch& search, const QString& folder, QStringList& subfolders,
-                QStringList* files, bool checkSubfolders, EnteredFolders& entered,
-                EventPump& pump) {
+                QStringList* files, EventPump& pump) {
     pump.yield();
     for (unsigned entries = 1; search.advance(); ++entries) {
         // The pump throttles itself; asking it every few entries is as good and
@@ -53,71 +51,83 @@ void listFolder(DirectorySearch& search, const QString& folder, QStringList& sub
             }
             continue;
         }
+        // "." and "..", hidden folders, and names the listing could not
+        // represent (their text names no folder) are never entered.
+        if (!search.nameDecodes())
+            continue;
         QString name;
         search.appendName(name);
-        // "." and "..", and hidden folders, which are never entered.
-        if (name.startsWith(u'.') || name.contains(u'?'))
+        if (name.startsWith(u'.'))
             continue;
-        if (!checkSubfolders || entered.enter(search.identity()))
-            subfolders.append(folder + name + kNativeSeparator);
+        subfolders.append(folder + name + kNativeSeparator);
     }
+}
+
+struct QueuedFolder {
+    WalkedFolder folder;
+    bool start = false;
+};
+
+// The one breadth-first walk behind GetSubFolders and WalkFolderTree. The
+// order in which folders are listed is the order of the result, so the result
+// itself serves as the queue: the starting folders, then every level in turn.
+// A folder is checked against those entered when it is opened; the first path
+// to reach it comes first in the queue, so it is the one kept. Without
+// `recurse` the first level is checked but not listed.
+std::vector<QueuedFolder> walkBreadthFirst(const QStringList& starts, bool recurse, bool keepFiles,
+                                           EventPump& pump) {
+    EnteredFolders entered;
+    std::vector<QueuedFolder> queue;
+    queue.reserve(starts.size());
+    for (const QString& start : starts)
+        queue.push_back({{start, std::nullopt}, true});
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const bool list = queue[i].start || recurse;
+        if (list) {
+            DirectorySearch search(queue[i].folder.path, SearchMask::Everything);
+            if (!entered.enter(search.folderIdentity()))
+                continue;
+            QStringList subfolders;
+            QStringList files;
+            listFolder(search, queue[i].folder.path, subfolders, keepFiles ? &files : nullptr,
+                       pump);
+            if (keepFiles)
+                queue[i].folder.filePaths = std::move(files);
+            for (QString& subfolder : subfolders)
+                queue.push_back({{std::move(subfolder), std::nullopt}, false});
+        } else if (!entered.enter(IdentityOf(queue[i].folder.path))) {
+            continue;
+        }
+        if (kept != i)
+            queue[kept] = std::move(queue[i]);
+        ++kept;
+    }
+    queue.resize(kept);
+    return queue;
 }
 
 } // namespace
 
 void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump) {
-    EnteredFolders entered;
-    QStringList level;
-    for (const QString& folder : folders) {
-        if (entered.enter(IdentityOf(folder)))
-            level.append(folder);
-    }
-
-    // Level by level; nothing reaches `folders` until every level is listed.
-    QStringList found;
-    while (!level.isEmpty()) {
-        QStringList next;
-        for (const QString& folder : level) {
-            DirectorySearch search(folder, SearchMask::FilesAndFolders);
-            listFolder(search, folder, next, nullptr, true, entered, pump);
-        }
-        found += next;
-        if (!recurse)
-            break;
-        level = std::move(next);
-    }
-
-    folders.reserve(folders.size() + found.size());
-    for (QString& folder : found) {
+    // Nothing reaches `folders` until the whole walk is done, so a failure
+    // leaves it as it was.
+    std::vector<QueuedFolder> walked = walkBreadthFirst(folders, recurse, false, pump);
+    folders.reserve(folders.size() + qsizetype(walked.size()));
+    for (QueuedFolder& found : walked) {
+        if (found.start)
+            continue;
         pump.yield();
-        folders.append(std::move(folder));
+        folders.append(std::move(found.folder.path));
     }
 }
 
 std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump) {
-    EnteredFolders entered;
-    // Breadth-first, the order in which folders are listed is the order of the
-    // folder list, so the list itself serves as the queue. A folder is checked
-    // against those entered when it is opened; the first path to reach it comes
-    // first in the queue, so it is the one kept.
+    std::vector<QueuedFolder> queue = walkBreadthFirst({folder}, true, true, pump);
     std::vector<WalkedFolder> walked;
-    walked.push_back({folder, std::nullopt});
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < walked.size(); ++i) {
-        DirectorySearch search(walked[i].path, SearchMask::Everything);
-        if (!entered.enter(search.folderIdentity()))
-            continue;
-        QStringList subfolders;
-        QStringList files;
-        listFolder(search, walked[i].path, subfolders, &files, false, entered, pump);
-        walked[i].filePaths = std::move(files);
-        for (QString& subfolder : subfolders)
-            walked.push_back({std::move(subfolder), std::nullopt});
-        if (kept != i)
-            walked[kept] = std::move(walked[i]);
-        ++kept;
-    }
-    walked.resize(kept);
+    walked.reserve(queue.size());
+    for (QueuedFolder& queued : queue)
+        walked.push_back(std::move(queued.folder));
     return walked;
 }
 

@@ -16,8 +16,9 @@ inline const QString kAllNamesPattern = QStringLiteral("*.*");
 // Appends to `folders` (paths ending in the separator) every folder below the
 // ones it holds, breadth-first: all their immediate subfolders (grouped by
 // parent, in listing order), then the next level, and so on; with `recurse`
-// false only the immediate subfolders. Hidden and system folders and names
-// holding "?" are never entered. A folder reached a second time through a link
+// false only the immediate subfolders. Hidden and system folders, and names the
+// listing cannot represent (shown with "?"), are never entered; a real "?" in
+// a name is an ordinary character. A folder reached a second time through a link
 // or mount is not entered again, so link cycles end.
 //
 // Yields to the event loop while it lists. A failure (a folder that cannot be
@@ -41,8 +42,8 @@ struct WalkedFolder {
 
 // GetSubFolders with recursion on a single starting folder, reading each folder
 // once: the listing that finds a folder's subfolders also keeps its file names,
-// so a big tree is not read twice. The same order, the same rules and the same
-// failures as GetSubFolders; on failure nothing is returned.
+// so a big tree is not read twice. Both run the same walk: the same order, the
+// same rules and the same failures; on failure nothing is returned.
 std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump);
 
 } // namespace brassmoor

@@ -205,6 +205,12 @@ void DirectorySearch::appendName(QString& out) const {
         out += NameFromNativeBytes(m_lastName, size);
 }
 
+bool DirectorySearch::nameDecodes() const {
+    if (!m_lastName)
+        return true; // an exact path is a text the caller gave
+    return IsDecodableName(m_lastName, static_cast<qsizetype>(std::strlen(m_lastName)));
+}
+
 std::optional<EntryIdentity> DirectorySearch::identity() const {
     if (m_exactIdentity)
         return m_exactIdentity;

@@ -59,6 +59,10 @@ public:
     // (for callers that join many names to one folder).
     void appendName(QString& out) const;
 
+    // False when the current entry's name is not valid UTF-8, so its text holds
+    // "?" for what could not be decoded and does not name the entry.
+    bool nameDecodes() const;
+
     // The kind of the entry whose name next() returned last.
     EntryKind kind() const { return m_kind; }
 

@@ -28,4 +28,10 @@ QString NameFromNativeBytes(const char* bytes, qsizetype size) {
     return name;
 }
 
+bool IsDecodableName(const char* bytes, qsizetype size) {
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString decoded = decoder.decode(QByteArrayView(bytes, size)); // decoding is lazy
+    return !decoder.hasError();
+}
+
 } // namespace brassmoor

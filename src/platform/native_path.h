@@ -20,4 +20,7 @@ inline QByteArray ToNativeBytes(const QString& path) {
 // undecodable byte sequence as one "?".
 QString NameFromNativeBytes(const char* bytes, qsizetype size);
 
+// True when the name's bytes are valid UTF-8, so its text names it exactly.
+bool IsDecodableName(const char* bytes, qsizetype size);
+
 } // namespace brassmoor

@@ -184,9 +184,13 @@ TEST_F(CopyRunTest, FailedChecksShowTheirMessageAndTouchNothing) {
 
 TEST_F(CopyRunTest, CopiesIntoTheFolderWithOrWithoutATrailingSeparator) {
     list.AppendEntry(source("x/a.txt", "a"));
+    // "?" in a real name is an ordinary character, never a wildcard.
+    list.AppendEntry(source("y?/what?.txt", "w"));
+    source("y?/whatX.txt", "x");
     for (const QString& destination : {tree.makeFolder("one"), tree.makeFolder("two") + "/"}) {
         run(destination, DuplicateRule::Overwrite);
-        EXPECT_EQ(namesIn(destination), QStringList{"a.txt"}) << destination.toStdString();
+        EXPECT_EQ(namesIn(destination), (QStringList{"a.txt", "what?.txt"}))
+            << destination.toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace brassmoor {
 namespace {
@@ -19,14 +20,13 @@ using test::ScriptedUi;
 using test::TempTree;
 
 // The visible subfolders of a folder in the file system's own order, read
-// through Qt rather than the code under test (without names holding "?").
+// through Qt rather than the code under test.
 QStringList subfoldersInListingOrder(const QString& folder) {
     QStringList names;
     QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        if (!it.fileName().contains(u'?'))
-            names << it.fileName();
+        names << it.fileName();
     }
     return names;
 }
@@ -83,13 +83,17 @@ TEST(GetSubFolders, NeverEntersHiddenSystemOrUnrepresentableFolders) {
     TempTree tree;
     tree.makeFolder("top/seen/deeper");
     tree.makeFolder("top/.hidden/below");
+    // A real "?" is an ordinary character; a name that is not UTF-8 shows "?"
+    // for its bad bytes and names no folder, so it is not entered.
     tree.makeFolder("top/odd?name/below");
+    ASSERT_EQ(::mkdir((QFile::encodeName(tree.at("top/")) + "bad\xff").constData(), 0755), 0);
     tree.makeFifo("top/pipe");
     tree.writeFile("top/file.txt");
     QFile::link(tree.at("missing"), tree.at("top/dangling"));
 
     EXPECT_EQ(sorted(walk({tree.at("top/")})),
-              sorted({tree.at("top/"), tree.at("top/seen/"), tree.at("top/seen/deeper/")}));
+              sorted({tree.at("top/"), tree.at("top/seen/"), tree.at("top/seen/deeper/"),
+                      tree.at("top/odd?name/"), tree.at("top/odd?name/below/")}));
     // A folder without subfolders leaves the list as it was.
     EXPECT_EQ(walk({tree.at("top/seen/deeper/")}), QStringList{tree.at("top/seen/deeper/")});
 }
@@ -155,7 +159,7 @@ TEST(GetSubFolders, YieldsWhileListingAndUnwindsWhenTheWindowCloses) {
 TEST(WalkFolderTree, GivesTheWalksOrderWithTheFilesGetFilesWouldList) {
     TempTree tree;
     for (const char* file : {"t/a.txt", "t/.hidden", "t/s1/b.txt", "t/s1/s3/c", "t/s2/d",
-                             "t/.dot/never.txt", "t/q?/never.txt"})
+                             "t/.dot/never.txt", "t/q?/listed?.txt"})
         tree.writeFile(file);
     tree.makeFifo("t/s2/pipe");
     tree.makeFolder("t/s2/empty");
@@ -173,7 +177,7 @@ TEST(WalkFolderTree, GivesTheWalksOrderWithTheFilesGetFilesWouldList) {
         EXPECT_EQ(*folder.filePaths, expected) << folder.path.toStdString();
     }
     EXPECT_EQ(paths, breadthFirst({tree.at("t/")}));
-    EXPECT_EQ(paths.size(), 5);
+    EXPECT_EQ(paths.size(), 6);
     EXPECT_TRUE(ui.messages().empty());
 }
 
