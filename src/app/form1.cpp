@@ -31,6 +31,31 @@ const QString kColumnCaption = QStringLiteral(" Files To Copy");
 constexpr int kColumnWidthTwips = 6800;
 constexpr double kPushButtonPointSize = 11.25; // .ui fonts take whole points only
 
+// Captions (option buttons, frame titles) are drawn straight on the window's
+// own background, the designed white or a skin's button face. They take a
+// text colour that reads on it rather than the desktop's, which a dark theme
+// makes white. Set on every control, as style sheets stop palettes
+// propagating, and once the skin is in place, as a style sheet brings back the
+// palette it first polished.
+void matchCaptionsToBackground(QWidget& window) {
+    const bool light = window.palette().color(QPalette::Window).lightnessF() >= 0.5;
+    const QColor text = light ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor disabled = light ? QColor(0x6d, 0x6d, 0x6d) : QColor(0xa0, 0xa0, 0xa0);
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QWidget* widget : widgets) {
+        QPalette palette = widget->palette();
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            // Kept as it is: an inherited background would not survive the new palette.
+            palette.setColor(group, QPalette::Window, palette.color(group, QPalette::Window));
+            palette.setColor(group, QPalette::WindowText,
+                             group == QPalette::Disabled ? disabled : text);
+        }
+        widget->setPalette(palette);
+    }
+}
+
 template <typename T, typename Own> T* chosen(T* given, std::unique_ptr<Own>& own) {
     return given ? given : own.get();
 }
@@ -116,6 +141,7 @@ QList<QPushButton*> Form1::pushButtons() const {
 
 void Form1::Form_Load() {
     ApplySkin(*this, m_programFolder);
+    matchCaptionsToBackground(*this);
     CenterOnScreen(*this);
     setWindowTitle(kApplicationTitle);
     setWindowIcon(QIcon(QStringLiteral(":/brassmoor/brassmoor.png")));

@@ -47,6 +47,10 @@ Splash::Splash(SettingsStore& store, QWidget* parent)
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    // The caption and the frame lines are drawn on that white whatever the
+    // desktop's text colour, which a dark theme makes white too.
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6d, 0x6d, 0x6d));
     setPalette(palette);
 
     QFont font(QStringLiteral("Arial"));
