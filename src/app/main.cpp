@@ -4,18 +4,60 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// --help and --version answer before the QApplication exists, so they work
+// without a display. Anything else is left to Qt and the program as before.
+std::optional<int> answerInformationOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs("Usage: brassmoor [QT OPTION]...\n"
+                       "Gathers files from many folders into one folder.\n"
+                       "\n"
+                       "  -h, --help     show this help and exit\n"
+                       "      --version  show the version and exit\n"
+                       "\n"
+                       "Qt's own options, such as -platform and -style, are accepted too.\n",
+                       stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("Brassmoor " BRASSMOOR_VERSION "\n", stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Under a file-size limit a big copy must fail and be reported, not end the
     // program: the copier then sees EFBIG like any other failed write.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (std::optional<int> status = answerInformationOption(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Brassmoor"));
+    QApplication::setApplicationVersion(QStringLiteral(BRASSMOOR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brassmoor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brassmoor/brassmoor.png")));
+    // Qt's own dialogs and buttons speak the user's language where Qt has it;
+    // the program's texts are English only.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
 
     // Start-up probe for tests and benchmarks: the window closes as soon as the
     // event loop runs, and the home page is never drawn for.
