@@ -83,6 +83,38 @@ CopyListView::CopyListView(QWidget* parent)
     setDropIndicatorShown(false);
 }
 
+void CopyListView::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model()) {
+        disconnect(old, &QAbstractItemModel::rowsInserted, this, &CopyListView::countChanged);
+        disconnect(old, &QAbstractItemModel::rowsRemoved, this, &CopyListView::countChanged);
+        disconnect(old, &QAbstractItemModel::modelReset, this, &CopyListView::countChanged);
+    }
+    QTreeView::setModel(model);
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, &CopyListView::countChanged);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &CopyListView::countChanged);
+        connect(model, &QAbstractItemModel::modelReset, this, &CopyListView::countChanged);
+    }
+    describeCount();
+}
+
+// Entries may come one at a time by the million: the count is told once the
+// event loop next runs, not for every row.
+void CopyListView::countChanged() {
+    if (m_countPending)
+        return;
+    m_countPending = true;
+    QMetaObject::invokeMethod(this, &CopyListView::describeCount, Qt::QueuedConnection);
+}
+
+void CopyListView::describeCount() {
+    m_countPending = false;
+    const int count = model() ? model()->rowCount() : 0;
+    setAccessibleDescription(count == 0   ? QStringLiteral("No files to copy")
+                             : count == 1 ? QStringLiteral("1 file to copy")
+                                          : QStringLiteral("%1 files to copy").arg(count));
+}
+
 std::optional<int> CopyListView::selectedEntry() const {
     if (!selectionModel())
         return std::nullopt;

@@ -27,6 +27,9 @@ public:
     // Sets the single column's width in pixels.
     void setColumnWidthPixels(int width);
 
+    // Also keeps the accessible description telling the number of entries.
+    void setModel(QAbstractItemModel* model) override;
+
     // The position (from 1) of the selected entry, if any.
     std::optional<int> selectedEntry() const;
 
@@ -50,6 +53,12 @@ protected:
 
     // The view's own tooltip shows over the rows too, unless an entry has one.
     bool viewportEvent(QEvent* event) override;
+
+private:
+    void countChanged();
+    void describeCount();
+
+    bool m_countPending = false;
 };
 
 } // namespace brassmoor

@@ -192,6 +192,8 @@ TEST(Form1Window, EveryControlIsReachableUnderItsCaption) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr) << row.name;
         const QString name = accessible->text(QAccessible::Name);
+        if (row.tab == 0 || row.tab == 16)
+            continue; // named below: their captions say nothing
         if (*row.caption)
             EXPECT_EQ(name, QString::fromUtf8(row.caption)) << row.name;
         else
@@ -202,6 +204,8 @@ TEST(Form1Window, EveryControlIsReachableUnderItsCaption) {
     };
     EXPECT_EQ(nameOf(form->controls().ListView1), u"Files To Copy");
     EXPECT_EQ(nameOf(form->controls().Text1), u"Destination Folder");
+    EXPECT_EQ(nameOf(form->controls().PushButton9), u"Browse for destination folder");
+    EXPECT_EQ(nameOf(form->controls().Command1), u"Brassmoor");
 }
 
 } // namespace
