@@ -26,7 +26,7 @@ QStringList DroppedLocalPaths(const QMimeData* data) {
     return paths;
 }
 
-int virtualKeyCode(int qtKey) {
+int VirtualKeyCode(int qtKey) {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey; // the same codes as their capitals and digits
     switch (qtKey) {
@@ -137,7 +137,7 @@ void CopyListView::keyPressEvent(QKeyEvent* event) {
         shift |= 2;
     if (event->modifiers() & Qt::AltModifier)
         shift |= 4;
-    Q_EMIT listKeyDown(virtualKeyCode(event->key()), shift);
+    Q_EMIT listKeyDown(VirtualKeyCode(event->key()), shift);
     QTreeView::keyPressEvent(event);
 }
 

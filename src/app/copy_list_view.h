@@ -13,7 +13,7 @@ QStringList DroppedLocalPaths(const QMimeData* data);
 
 // The key code a Qt key has on the keyboard the list's handlers were written
 // for (Delete is 46, Backspace 8, letters their capitals); 0 for keys without one.
-int virtualKeyCode(int qtKey);
+int VirtualKeyCode(int qtKey);
 
 // The copy list's view: one column of paths, rows of one height, no tree
 // decoration; the header divider can be dragged past the right edge to reveal

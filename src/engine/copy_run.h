@@ -36,7 +36,9 @@ struct CopyRunResult {
 // gives for it (asked once or twice per entry). Shows the busy pointer and the
 // progress while it works and ends with "Done.". Failures are reported in the
 // error report box with the file paths involved, and the run goes on with the
-// next step. Paint events get through during the run; user input waits.
+// next step. During the run the pump's keepPainting() lets paint events and a
+// close request through; the user's clicks and keys are dropped (discarded,
+// never delivered later), so the list, destination and rule cannot change.
 //
 // Under rules 1 and 2 no existing file is ever replaced: a name that turns out
 // to be taken gets the run's counter in front of its extension, advancing until

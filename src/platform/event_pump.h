@@ -8,17 +8,19 @@ public:
     virtual ~EventPump() = default;
 
     // Called often (per entry); runs the event loop only when enough time has
-    // passed since it last did, so tight loops are not slowed by it. Throws
-    // CommandAbandoned once the program is closing.
+    // passed since it last did, so tight loops are not slowed by it. Every
+    // event gets through, user input included, so another command may run
+    // meanwhile. Throws CommandAbandoned once the program is closing.
     virtual void yield() = 0;
 
     // Runs pending events now, whatever the time (used while waiting).
     virtual void processNow() = 0;
 
     // For commands that must not be interleaved with others but should not
-    // freeze the window: lets paint and window-system events through, holding
-    // user input back, at most as often as yield() runs the loop. Throws
-    // CommandAbandoned once the program is closing.
+    // freeze the window: lets paint and window-system events and a close
+    // request through, at most as often as yield() runs the loop, and drops
+    // the user's input that arrives meanwhile (discarded, never delivered
+    // later). Throws CommandAbandoned once the program is closing.
     virtual void keepPainting() {}
 };
 

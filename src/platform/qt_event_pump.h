@@ -7,7 +7,9 @@
 namespace brassmoor {
 
 // Runs the Qt event loop at most every interval, however often yield() is called.
-// keepPainting() does the same but drops the user's input meanwhile. Once
+// keepPainting() does the same but drops the user's input meanwhile: clicks,
+// keys, wheel turns, drags and drops are discarded, never delivered later,
+// while paint events and the close request get through. Once
 // abandon() has been called (the window is closing), both throw
 // CommandAbandoned so that a long command unwinds instead of running on.
 class QtEventPump final : public EventPump {
