@@ -273,12 +273,23 @@ void Form1::reportSettingsFailure(const QString& description) {
 }
 
 void Form1::setProgress(double percent) {
-    m_controls->ProgressBar1->setValue(qRound(qBound(0.0, percent, 100.0)));
-    m_controls->ProgressBar1->repaint();
+    // The bar shows whole percents: a value it already shows costs nothing,
+    // a new one is on the screen before the run goes on.
+    const int value = qRound(qBound(0.0, percent, 100.0));
+    QProgressBar* bar = m_controls->ProgressBar1;
+    if (bar->value() == value)
+        return;
+    bar->setValue(value);
+    bar->repaint();
 }
 
 void Form1::setPointer(Pointer pointer) {
+    // Setting a cursor is a request to the display server per control; the
+    // copy run asks for the busy pointer once per entry.
+    if (pointer == m_pointer && m_pointerApplied)
+        return;
     m_pointer = pointer;
+    m_pointerApplied = true;
     QCursor cursor;
     switch (pointer) {
     case Pointer::Default:

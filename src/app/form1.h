@@ -130,6 +130,7 @@ private:
     std::unique_ptr<Splash> m_splash;
 
     Pointer m_pointer = Pointer::Default;
+    bool m_pointerApplied = false; // the controls' cursors show m_pointer
     QCursor m_handCursor{Qt::PointingHandCursor};
     QHash<QWidget*, QCursor> m_ownCursors; // controls with a cursor of their own (text box)
 };

@@ -38,14 +38,57 @@ TEST(StartCopying, CopiesTheListWithTheLiveDestinationAndRule) {
     }
 }
 
-TEST(StartCopying, ProgressIsShownAtOnceAndKeptInRange) {
+// Counts the events of one type that reach a widget.
+class EventCounter final : public QObject {
+public:
+    EventCounter(QWidget* widget, QEvent::Type type)
+        : m_type(type) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == m_type;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QEvent::Type m_type;
+};
+
+TEST(StartCopying, ProgressIsPaintedAtOnceWhenItsWholePercentChangesOnly) {
     test::FormSetup setup;
     auto form = setup.loadForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QProgressBar* bar = form->controls().ProgressBar1;
-    const std::pair<double, int> values[] = {{0, 0}, {49.6, 50}, {100, 100}, {140, 100}, {-3, 0}};
-    for (const auto& [percent, shown] : values) {
+    EventCounter paints(bar, QEvent::Paint);
+    // value set, value shown, whether the bar is painted for it
+    const std::tuple<double, int, bool> values[] = {
+        {0, 0, false},    {0.4, 0, false},   {49.6, 50, true}, {50.2, 50, false},
+        {100, 100, true}, {140, 100, false}, {-3, 0, true},
+    };
+    for (const auto& [percent, shown, painted] : values) {
+        const int before = paints.count;
         form->progressIndicator().setProgress(percent);
         EXPECT_EQ(bar->value(), shown) << percent;
+        EXPECT_EQ(paints.count > before, painted) << percent;
+    }
+}
+
+TEST(StartCopying, SettingThePointerItAlreadyHasChangesNoCursor) {
+    test::FormSetup setup;
+    auto form = setup.loadForm();
+    EventCounter cursorChanges(form->controls().PushButton2, QEvent::CursorChange);
+    const std::pair<Pointer, bool> settings[] = {{Pointer::Busy, true},
+                                                 {Pointer::Busy, false},
+                                                 {Pointer::Default, true},
+                                                 {Pointer::Default, false},
+                                                 {Pointer::Custom, true}};
+    for (const auto& [pointer, changes] : settings) {
+        const int before = cursorChanges.count;
+        form->pointerControl().setPointer(pointer);
+        EXPECT_EQ(form->pointer(), pointer);
+        EXPECT_EQ(cursorChanges.count > before, changes) << int(pointer);
     }
 }
 
