@@ -9,18 +9,31 @@ REPO_DIR=$(dirname "$BENCH_DIR")
 BENCH_DATA=${BENCH_DATA:-$BENCH_DIR/data}
 BENCH_BUILD=${BENCH_BUILD:-$REPO_DIR/build/release}
 BENCH_RUNS=${BENCH_RUNS:-9}
-MKCORPUS=${MKCORPUS:-$REPO_DIR/../shared/bench/mkcorpus.sh}
+# The corpus generator, bench/corpus/mkcorpus.cpp, built with the other helpers.
+MKCORPUS=${MKCORPUS:-$BENCH_BUILD/bench/corpus/mkcorpus}
 
 mkdir -p "$BENCH_DATA"
 
-# corpus KIND -> prints the folder holding the shared corpus KIND (small, large,
-# tree), building it once; later runs reuse it.
+# corpus KIND -> prints the folder holding the corpus KIND (small, large, tree),
+# building it once with the generator; later runs reuse it as long as
+# corpus-KIND.done holds the generator's stamp (`mkcorpus --version` and the
+# kind). A corpus from another version of the generator (or from one before
+# the stamp, whose .done is empty) is moved to the trash and built again.
 corpus() {
-    local kind=$1 dir=$BENCH_DATA/corpus-$1
-    if [[ ! -f $dir.done ]]; then
-        [[ -x $MKCORPUS ]] || { echo "bench: corpus generator not found at $MKCORPUS" >&2; return 1; }
-        "$MKCORPUS" "$dir" "$kind" >&2
-        touch "$dir.done"
+    local kind=$1 dir=$BENCH_DATA/corpus-$1 stamp
+    [[ -x $MKCORPUS ]] || {
+        echo "bench: corpus generator $MKCORPUS not built (cmake --build --preset release --target mkcorpus)" >&2
+        return 1
+    }
+    stamp="$("$MKCORPUS" --version) $kind"
+    if [[ ! -f $dir.done || $(<"$dir.done") != "$stamp" ]]; then
+        rm -f -- "$dir.done"
+        if [[ -e $dir ]]; then
+            mkdir -p "$BENCH_DATA/trash"
+            mv -- "$dir" "$BENCH_DATA/trash/$RANDOM$RANDOM"
+        fi
+        "$MKCORPUS" "$dir" "$kind" >&2 || return 1
+        echo "$stamp" > "$dir.done"
     fi
     echo "$dir"
 }
