@@ -38,6 +38,20 @@ corpus() {
     echo "$dir"
 }
 
+# unique_list SMALL -> prints the list file (bench/data/unique.list) of the
+# files of the small corpus SMALL whose names occur once, one path a line,
+# made again whenever the corpus is newer. Dot-files are left out: the program
+# skips them as hidden, and cp would copy them, so both sides do the same work.
+unique_list() {
+    local small=$1 unique=$BENCH_DATA/unique.list
+    if [[ ! -s $unique || $unique -ot $small.done ]]; then
+        find "$small" -type f -printf '%f\t%p\n' | sort -t $'\t' -k1,1 |
+            awk -F'\t' '{ n[$1]++; p[$1] = $2 } END { for (k in n) if (n[k] == 1 && k !~ /^\./) print p[k] }' |
+            sort > "$unique.new" && mv -- "$unique.new" "$unique" || return 1
+    fi
+    echo "$unique"
+}
+
 # fresh_dest DIR: an empty DIR. Deleting thousands of files right before
 # copying slows the next copy down on this file system (recently freed inodes
 # are skipped for a minute or more), so the old folder is moved aside into the

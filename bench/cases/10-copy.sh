@@ -12,16 +12,9 @@ small=$(corpus small)
 large=$(corpus large)
 export SMALL=$small LARGE=$large
 
-# The files whose names occur once in the corpus. Dot-files are left out: the
-# program skips them as hidden, and cp would copy them, so both sides do the
-# same work.
-unique=$BENCH_DATA/unique.list
-if [[ ! -s $unique || $unique -ot $small.done ]]; then
-    find "$small" -type f -printf '%f\t%p\n' | sort -t $'\t' -k1,1 |
-        awk -F'\t' '{ n[$1]++; p[$1] = $2 } END { for (k in n) if (n[k] == 1 && k !~ /^\./) print p[k] }' |
-        sort > "$unique"
-fi
-export UNIQUE=$unique
+# The files whose names occur once in the corpus (see unique_list in lib.sh).
+UNIQUE=$(unique_list "$small")
+export UNIQUE
 
 dest=$BENCH_DATA/dest-copy
 
