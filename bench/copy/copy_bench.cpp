@@ -2,11 +2,13 @@
 //   copy_bench [--rule 1|2|3] (--list FILE | --tree DIR) DEST
 // --list takes the copy list from a list file (one path a line), --tree from
 // every file below DIR (as `find DIR -type f` lists them). Prints the counts
-// and fails when any copy was reported as failed.
+// and the seconds the RunCopy call itself took (the window's cases compare
+// against it), and fails when any copy was reported as failed.
 #include "engine/copy_run.h"
 #include "platform/platform_error.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
@@ -92,11 +94,14 @@ int run(int argc, char** argv) {
     HeldPointer pointer;
     NoProgress progress;
     NoEventPump pump;
+    QElapsedTimer timer;
+    timer.start();
     const CopyRunResult result = RunCopy(
         list, QString::fromUtf8(argv[i]), [rule] { return rule; }, ui, pointer, progress, pump);
-    std::printf("entries=%d copied=%d counter=%llu messages=%d reports=%d\n", list.EntryCount(),
-                result.copied, static_cast<unsigned long long>(result.counter), ui.messages,
-                ui.reports);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("entries=%d copied=%d counter=%llu messages=%d reports=%d seconds=%.4f\n",
+                list.EntryCount(), result.copied, static_cast<unsigned long long>(result.counter),
+                ui.messages, ui.reports, seconds);
     return ui.reports == 0 ? 0 : 1;
 }
 
