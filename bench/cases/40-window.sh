@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# What the user waits for in the real main window (its pointer, progress bar,
+# event pump and list view, on the xcb platform under Xvfb), against the same
+# peers as the engine cases, and against the engine helpers themselves:
+#   NAME brassmoor_s=<window median> peer_s=<peer median> ratio=<window/peer>
+#   window-overhead NAME=<window median / engine median>
+# Then a 10,000,000-line list through the window: load, prune, scroll to the
+# end, select the last row, delete it, and the memory per entry.
+set -euo pipefail
+
+if [[ -z ${DISPLAY:-} ]]; then
+    command -v xvfb-run >/dev/null || { echo "40-window: no DISPLAY and no xvfb-run" >&2; exit 1; }
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+source "$(dirname "$0")/../lib.sh"
+BENCH_RUNS_10M=${BENCH_RUNS_10M:-3}
+((BENCH_RUNS >= 8)) ||
+    echo "40-window: BENCH_RUNS=$BENCH_RUNS, fewer than 8: a smoke run, not figures to quote" >&2
+
+COPY_BENCH=$BENCH_BUILD/bench/copy/copy_bench
+LIST_BENCH=$BENCH_BUILD/bench/list/list_bench
+WINDOW_BENCH=$BENCH_BUILD/bench/window/window_bench
+for exe in "$COPY_BENCH" "$LIST_BENCH" "$WINDOW_BENCH"; do
+    [[ -x $exe ]] || { echo "40-window: $exe not built" >&2; exit 1; }
+done
+export COPY_BENCH LIST_BENCH WINDOW_BENCH
+
+config=$(mktemp -d)
+trap 'rm -rf -- "$config"' EXIT
+export XDG_CONFIG_HOME=$config
+mkdir -m 700 "$config/runtime"
+export XDG_RUNTIME_DIR=$config/runtime
+export QT_QPA_PLATFORM=xcb
+
+SMALL=$(corpus small)
+LARGE=$(corpus large)
+TREE=$(corpus tree)
+UNIQUE=$(unique_list "$SMALL")
+LIST_FILE=$BENCH_DATA/list-1m.txt
+[[ -s $LIST_FILE ]] || "$LIST_BENCH" makelist "$LIST_FILE" 1000000
+export SMALL LARGE TREE UNIQUE LIST_FILE BENCH_DATA
+
+# helper_seconds COMMAND: runs the helper command string and prints the
+# seconds= it reports (its own timing of the command, not the process's).
+helper_seconds() {
+    local out
+    out=$(bash -c "$1") || { echo "40-window: failed: $1" >&2; return 1; }
+    out=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$out")
+    [[ -n $out ]] || { echo "40-window: no seconds= from: $1" >&2; return 1; }
+    echo "$out"
+}
+
+# window_case NAME DEST 'ENGINE' 'WINDOW' 'PEER'
+# One untimed warm-up round, then BENCH_RUNS rounds of engine helper, window
+# helper and peer in turn, each writing into a fresh empty DEST (a DEST of "-"
+# for commands that write nothing). Leaves the window median in WINDOW_MEDIAN.
+window_case() {
+    local name=$1 dest=$2 engine=$3 window=$4 peer=$5 i t
+    local -a engines=() windows=() peers=()
+    [[ $dest == - ]] || export DEST=$dest
+    for ((i = 0; i <= BENCH_RUNS; i++)); do
+        [[ $dest == - ]] || fresh_dest "$dest"
+        t=$(helper_seconds "$engine") || return 1
+        ((i > 0)) && engines+=("$t")
+        [[ $dest == - ]] || fresh_dest "$dest"
+        t=$(helper_seconds "$window") || return 1
+        ((i > 0)) && windows+=("$t")
+        [[ $dest == - ]] || fresh_dest "$dest"
+        t=$(seconds bash -c "$peer") || return 1
+        ((i > 0)) && peers+=("$t")
+    done
+    local engine_m window_m peer_m
+    engine_m=$(median "${engines[@]}")
+    window_m=$(median "${windows[@]}")
+    peer_m=$(median "${peers[@]}")
+    report "$name" "$window_m" "$peer_m"
+    echo "window-overhead $name=$(ratio "$window_m" "$engine_m")"
+    WINDOW_MEDIAN=$window_m
+}
+
+dest=$BENCH_DATA/dest-window
+
+window_case window-copy-small "$dest" \
+    '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
+    '"$WINDOW_BENCH" copy --rule 2 --tree "$SMALL" "$DEST"' \
+    'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +'
+
+window_case window-copy-unique "$dest" \
+    '"$COPY_BENCH" --rule 2 --list "$UNIQUE" "$DEST"' \
+    '"$WINDOW_BENCH" copy --rule 2 --list "$UNIQUE" "$DEST"' \
+    'xargs -d "\n" -a "$UNIQUE" cp -t "$DEST"'
+
+# Four files of 256 MiB: deleting them at once costs the next copy nothing,
+# and every side reads the same files from the same warm page cache.
+BENCH_DISCARD=rm window_case window-copy-large "$dest" \
+    '"$COPY_BENCH" --rule 2 --tree "$LARGE" "$DEST"' \
+    '"$WINDOW_BENCH" copy --rule 2 --tree "$LARGE" "$DEST"' \
+    'cp "$LARGE"/big0.bin "$LARGE"/big1.bin "$LARGE"/big2.bin "$LARGE"/big3.bin "$DEST"/'
+
+BENCH_DISCARD=rm fresh_dest "$dest"
+rmdir -- "$dest"
+
+window_case window-walk-tree - \
+    '"$LIST_BENCH" walk "$TREE"' \
+    '"$WINDOW_BENCH" walk "$TREE"' \
+    'find "$TREE" -type f'
+
+window_case window-load-list-1m - \
+    '"$LIST_BENCH" load "$LIST_FILE"' \
+    '"$WINDOW_BENCH" load "$LIST_FILE"' \
+    'wc -l "$LIST_FILE"'
+load_1m=$WINDOW_MEDIAN
+
+# grep writes the kept lines to a file: with its output on /dev/null it would
+# stop at the first line.
+window_case window-prune-1m - \
+    '"$LIST_BENCH" prune "$LIST_FILE" img_' \
+    '"$WINDOW_BENCH" prune "$LIST_FILE" img_' \
+    'grep -vi img_ "$LIST_FILE" > "$BENCH_DATA/prune-peer.txt"'
+prune_1m=$WINDOW_MEDIAN
+rm -f -- "$BENCH_DATA/prune-peer.txt"
+
+# Ten million entries: made once, then kept in bench/data.
+LIST_10M=$BENCH_DATA/list-10m.txt
+if [[ ! -s $LIST_10M ]]; then
+    "$LIST_BENCH" makelist "$LIST_10M.new" 10000000
+    mv -- "$LIST_10M.new" "$LIST_10M"
+fi
+
+declare -A scale=()
+fields=(load_s prune_s scroll_s select_s delete_s overhead_per_entry)
+for ((i = 0; i < BENCH_RUNS_10M; i++)); do
+    out=$("$WINDOW_BENCH" scale "$LIST_10M" img_) || {
+        echo "40-window: failed: window_bench scale $LIST_10M img_" >&2
+        exit 1
+    }
+    for f in "${fields[@]}"; do
+        scale[$f]+=" $(sed -n "s/.* $f=\([0-9.]*\).*/\1/p" <<<"$out")"
+    done
+done
+declare -A medians=()
+line="window-load-list-10m"
+for f in "${fields[@]}"; do
+    # shellcheck disable=SC2086 # the values are split on purpose
+    m=$(median ${scale[$f]})
+    [[ $f == overhead_per_entry ]] && m=$(printf '%.1f' "$m")
+    medians[$f]=$m
+    line+=" $f=$m"
+done
+line+=" load_ratio_to_10x_1m=$(ratio "${medians[load_s]}" "$(echo "10 * $load_1m" | bc -l)")"
+line+=" prune_ratio_to_10x_1m=$(ratio "${medians[prune_s]}" "$(echo "10 * $prune_1m" | bc -l)")"
+echo "$line"
