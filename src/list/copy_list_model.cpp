@@ -20,9 +20,13 @@ void CopyListModel::checkPosition(int position) const {
         throw std::out_of_range("Invalid list position " + std::to_string(position));
 }
 
-const QString& CopyListModel::EntryText(int position) const {
+QString CopyListModel::EntryText(int position) const {
+    return EntryView(position).toString();
+}
+
+QStringView CopyListModel::EntryView(int position) const {
     checkPosition(position);
-    return m_entries[position - 1];
+    return m_entries.at(position - 1);
 }
 
 void CopyListModel::AppendEntry(const QString& text) {
@@ -37,27 +41,24 @@ void CopyListModel::AppendEntries(const QList<QString>& texts) {
         return;
     const int first = EntryCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-    m_entries.append(texts);
+    for (const QString& text : texts)
+        m_entries.append(text);
     endInsertRows();
 }
 
-void CopyListModel::AppendEntries(QList<QString>&& texts) {
+void CopyListModel::AppendEntries(EntryStore&& texts) {
     if (texts.isEmpty())
         return;
     const int first = EntryCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-    if (m_entries.isEmpty())
-        m_entries.swap(texts);
-    else
-        m_entries.append(std::move(texts));
+    m_entries.append(std::move(texts));
     endInsertRows();
-    texts.clear();
 }
 
 void CopyListModel::RemoveEntry(int position) {
     checkPosition(position);
     beginRemoveRows(QModelIndex(), position - 1, position - 1);
-    m_entries.removeAt(position - 1);
+    m_entries.remove(position - 1, 1);
     endRemoveRows();
 }
 
@@ -87,17 +88,14 @@ void CopyListModel::RemoveEntries(const std::vector<int>& ascendingPositions) {
     }
 
     beginResetModel();
-    QList<QString> kept;
-    kept.reserve(m_entries.size() - static_cast<qsizetype>(ascendingPositions.size()));
-    int next = 0;
-    for (const auto& [first, last] : runs) {
-        for (int row = next; row < first; ++row)
-            kept.append(std::move(m_entries[row]));
-        next = last + 1;
-    }
-    for (int row = next; row < EntryCount(); ++row)
-        kept.append(std::move(m_entries[row]));
-    m_entries = std::move(kept);
+    auto next = ascendingPositions.begin();
+    m_entries.keepIf([&](qsizetype row) {
+        if (next != ascendingPositions.end() && *next == row + 1) {
+            ++next;
+            return false;
+        }
+        return true;
+    });
     endResetModel();
 }
 
@@ -117,7 +115,7 @@ QVariant CopyListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == Qt::DisplayRole)
-        return m_entries[index.row()];
+        return m_entries.at(index.row()).toString();
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "list/entry_store.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -18,12 +20,19 @@ public:
 
     int EntryCount() const { return static_cast<int>(m_entries.size()); }
     // Throws std::out_of_range for a position outside 1..count.
-    const QString& EntryText(int position) const;
+    QString EntryText(int position) const;
+    // The same text without a copy, valid until the list next changes.
+    QStringView EntryView(int position) const;
+    // Calls visit(position, text) for every entry, first to last; faster than
+    // asking for each position in turn.
+    template <typename Visit> void ForEachEntry(Visit visit) const {
+        m_entries.forEach([&](qsizetype row, QStringView text) { visit(int(row) + 1, text); });
+    }
     void AppendEntry(const QString& text);
     // Appends several entries with one change notification.
     void AppendEntries(const QList<QString>& texts);
-    // The same, taking the texts over instead of sharing them.
-    void AppendEntries(QList<QString>&& texts);
+    // The same, taking the packed texts over: a whole list file in one step.
+    void AppendEntries(EntryStore&& texts);
     // Later entries move up one place. Throws std::out_of_range for a position
     // outside 1..count.
     void RemoveEntry(int position);
@@ -44,7 +53,7 @@ public:
 private:
     void checkPosition(int position) const;
 
-    QList<QString> m_entries;
+    EntryStore m_entries;
     QString m_columnCaption;
 };
 

@@ -13,25 +13,20 @@ namespace brassmoor {
 
 namespace {
 
-// Entries reach the model in batches of this many, so a million-line file costs
-// a handful of change notifications rather than a million.
-constexpr qsizetype kBatchSize = 1 << 16;
-
-void readEntries(TextLineReader& reader, CopyListModel& list, QStringList& batch) {
-    while (!reader.atEnd()) {
-        const QByteArray line = reader.readRawLine();
-        // A lone LF stays inside a line as it is read; every piece between LFs
-        // becomes an entry of its own, the last one even when it is empty.
-        const QByteArrayView bytes(line);
-        qsizetype start = 0;
-        for (qsizetype lf = bytes.indexOf('\n'); lf >= 0; lf = bytes.indexOf('\n', start)) {
-            batch.append(DecodeLine(bytes.sliced(start, lf - start)));
-            start = lf + 1;
-        }
-        batch.append(DecodeLine(bytes.sliced(start)));
-        if (batch.size() >= kBatchSize)
-            list.AppendEntries(std::move(batch));
+// Every piece of a line between lone LFs is an entry of its own, the last one
+// even when it is empty. Plain ASCII, most paths, goes into the store as it is;
+// anything else is decoded line by line.
+void appendPieces(QByteArrayView line, EntryStore& entries) {
+    const auto appendPiece = [&](QByteArrayView piece) {
+        if (!entries.appendIfAscii(piece))
+            entries.append(DecodeLine(piece));
+    };
+    qsizetype start = 0;
+    for (qsizetype lf = line.indexOf('\n'); lf >= 0; lf = line.indexOf('\n', start)) {
+        appendPiece(line.sliced(start, lf - start));
+        start = lf + 1;
     }
+    appendPiece(line.sliced(start));
 }
 
 } // namespace
@@ -41,16 +36,18 @@ void LoadListFile(CopyListModel& list, UiService& ui, const QString& path) {
         ShowPlainMessage(ui, kFileNotFoundMessage);
         return;
     }
-    QStringList batch;
+    // The whole file reaches the model in one insertion.
+    EntryStore entries;
     try {
         TextLineReader reader(path);
-        readEntries(reader, list, batch);
+        while (!reader.atEnd())
+            appendPieces(reader.readRawLineView(), entries);
     } catch (...) {
         // Whatever was read before the failure stays in the list.
-        list.AppendEntries(std::move(batch));
+        list.AppendEntries(std::move(entries));
         throw;
     }
-    list.AppendEntries(std::move(batch));
+    list.AppendEntries(std::move(entries));
 }
 
 void LoadListFiles(CopyListModel& list, UiService& ui) {

@@ -13,13 +13,13 @@ namespace {
 // Lower-cases `text` into `out` as QString::toLower does. Most paths are ASCII,
 // where that is plain A-Z to a-z and needs no allocation per entry; anything
 // else goes through QString::toLower itself.
-void lowerInto(const QString& text, QString& out) {
+void lowerInto(QStringView text, QString& out) {
     out.resize(text.size());
     QChar* target = out.data();
     for (QChar c : text) {
         const char16_t unit = c.unicode();
         if (unit >= 0x80) {
-            out = text.toLower();
+            out = text.toString().toLower();
             return;
         }
         *target++ = QChar(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
@@ -30,12 +30,11 @@ void removeMatching(CopyListModel& list, const QString& text, bool containing) {
     const QString wanted = text.toLower();
     std::vector<int> marked;
     QString lowered;
-    const int count = list.EntryCount();
-    for (int position = 1; position <= count; ++position) {
-        lowerInto(list.EntryText(position), lowered);
+    list.ForEachEntry([&](int position, QStringView entry) {
+        lowerInto(entry, lowered);
         if (lowered.contains(wanted) == containing)
             marked.push_back(position);
-    }
+    });
     // One pass over the list, the same outcome as removing from the highest
     // marked position down.
     list.RemoveEntries(marked);

@@ -106,21 +106,21 @@ bool TextLineReader::atEnd() {
     return false;
 }
 
-QByteArray TextLineReader::readRawLine() {
+QByteArrayView TextLineReader::readRawLineView() {
     if (m_startOfFile)
         atEnd(); // drops a byte-order mark before the first line
     qsizetype searchFrom = m_pos;
     for (;;) {
         const qsizetype cr = m_buffer.indexOf('\r', searchFrom);
         if (cr >= 0 && (cr + 1 < m_buffer.size() || m_eof)) {
-            QByteArray line = m_buffer.sliced(m_pos, cr - m_pos);
+            const QByteArrayView line = QByteArrayView(m_buffer).sliced(m_pos, cr - m_pos);
             m_pos = cr + 1;
             if (m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
                 ++m_pos;
             return line;
         }
         if (m_eof) {
-            QByteArray line = m_buffer.sliced(m_pos);
+            const QByteArrayView line = QByteArrayView(m_buffer).sliced(m_pos);
             m_pos = m_buffer.size();
             return line;
         }

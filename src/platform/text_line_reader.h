@@ -26,7 +26,9 @@ public:
     QString readLine() { return DecodeLine(readRawLine()); }
     // The next line's bytes, undecoded, for callers that split it further
     // before decoding (a list file whose lines end in a lone LF).
-    QByteArray readRawLine();
+    QByteArray readRawLine() { return readRawLineView().toByteArray(); }
+    // The same bytes without a copy, valid until the reader is next used.
+    QByteArrayView readRawLineView();
 
 private:
     bool fill(); // reads more bytes; false at the end of the file
