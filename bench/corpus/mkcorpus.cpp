@@ -28,8 +28,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {

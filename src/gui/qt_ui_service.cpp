@@ -64,6 +64,8 @@ MessageAnswer QtUiService::showMessage(const MessageRequest& request) {
     QMessageBox box(
         request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
         request.title, ToDisplayLineBreaks(request.text), QMessageBox::NoButton, m_owner);
+    // Paths may hold "<", ">" and "&": they are shown exactly as they are.
+    box.setTextFormat(Qt::PlainText);
     if (request.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

@@ -14,6 +14,7 @@ public:
         : m_owner(owner) {}
     void setOwner(QWidget* owner) { m_owner = owner; }
 
+    // The text is shown as plain text, its "\r\n" and "\r" as line breaks.
     MessageAnswer showMessage(const MessageRequest& request) override;
     QString inputBox(const QString& prompt, const QString& title) override;
     QString openFiles(const OpenFileRequest& request) override;

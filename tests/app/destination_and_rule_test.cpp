@@ -10,6 +10,8 @@
 namespace brassmoor {
 namespace {
 
+using test::RecordingPointer;
+
 TEST(Destination, EveryChangeOfTheTextIsStoredUnchanged) {
     test::FormSetup setup;
     auto form = setup.loadForm();
@@ -88,22 +90,6 @@ public:
     bool fail = true;
     QString folder;
     std::vector<MessageRequest> shown;
-};
-
-class RecordingPointer final : public PointerControl {
-public:
-    Pointer pointer() const override { return m_pointer; }
-    void setPointer(Pointer pointer) override {
-        history.push_back(pointer);
-        if (pointer == Pointer::Busy && failBusy)
-            throw PlatformError("No hourglass");
-        m_pointer = pointer;
-    }
-    bool failBusy = false;
-    std::vector<Pointer> history;
-
-private:
-    Pointer m_pointer = Pointer::Default;
 };
 
 TEST(BrowseButtonFailures, PickerFailureIsReportedAndChangesNothing) {

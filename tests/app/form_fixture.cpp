@@ -1,21 +1,8 @@
 #include "form_fixture.h"
 
-#include "platform/platform_error.h"
-
 #include <QCoreApplication>
 
 namespace brassmoor::test {
-
-void RecordingShell::open(const QString& target) {
-    if (failOpen)
-        throw PlatformError(QStringLiteral("No shell here"));
-    opened << target;
-}
-
-bool RecordingShell::launch(const QString& commandLine) {
-    launched << commandLine;
-    return true;
-}
 
 void FakeClock::letEventsRun(int maxMs) {
     ++waits;

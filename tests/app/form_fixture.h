@@ -3,33 +3,16 @@
 #include "app/form1.h"
 #include "platform/pause_clock.h"
 #include "platform/qt_settings_area.h"
-#include "platform/shell_service.h"
+#include "support/doubles.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace brassmoor::test {
-
-// Records what the program hands to the desktop shell.
-class RecordingShell final : public ShellService {
-public:
-    void open(const QString& target) override;
-    bool launch(const QString& commandLine) override;
-
-    QStringList opened;
-    QStringList launched;
-    bool failOpen = false; // open throws, as a failure before the shell is reached
-};
 
 // Time that moves only when the program waits on it; each wait runs pending
 // events and can let the test act in the middle of it.

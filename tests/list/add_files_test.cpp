@@ -1,6 +1,7 @@
 #include "list/add_files.h"
 #include "list/entry_rules.h"
-#include "list_test_doubles.h"
+#include "support/copy_list_entries.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 

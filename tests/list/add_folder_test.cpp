@@ -1,6 +1,9 @@
 #include "list/add_folder.h"
-#include "list_test_doubles.h"
 #include "report/handler_identities.h"
+#include "support/copy_list_entries.h"
+#include "support/doubles.h"
+#include "support/listing.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 #include "too_deep_folder.h"
@@ -15,12 +18,8 @@ using test::entries;
 using test::RecordingPointer;
 using test::ScriptedPump;
 using test::ScriptedUi;
+using test::sorted;
 using test::TempTree;
-
-QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
-}
 
 class AddFolderTest : public ::testing::Test {
 protected:

@@ -1,11 +1,14 @@
 #include "list/copy_list_model.h"
 #include "list/entry_rules.h"
+#include "list/entry_store.h"
 #include "support/copy_list_entries.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace brassmoor {
@@ -13,11 +16,93 @@ namespace {
 
 using test::entries;
 
+using Model = CopyListModel;
+using Change = std::function<void(Model&)>;
+
+const QStringList kNone;
+
+// Packs the texts and hands them over to the list, as a list file's load does.
+Change handOver(const QStringList& texts) {
+    return [texts](Model& m) {
+        EntryStore packed;
+        for (const QString& text : texts)
+            packed.append(text);
+        m.AppendEntries(std::move(packed));
+        EXPECT_TRUE(packed.isEmpty());
+    };
+}
+
+Change removeAt(const std::vector<int>& positions) {
+    return [positions](Model& m) { m.RemoveEntries(positions); };
+}
+
+// The model tester checks every change notification of the list while a test
+// runs; a wrong one aborts the test.
 class CopyListModelTest : public ::testing::Test {
 protected:
     CopyListModel list;
     QAbstractItemModelTester tester{&list, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
+
+TEST_F(CopyListModelTest, EveryChangeOfTheEntriesNotifiesAsTheModelTesterExpects) {
+    const QStringList filled = {"a", "b", "c", "d", "e"};
+    const QStringList kept = {"x", "y"};
+    QStringList many;
+    QStringList manyLeft;
+    std::vector<int> everyOther; // more runs than get a notification each
+    for (int i = 1; i <= 300; ++i) {
+        many << QString::number(i);
+        if (i % 2)
+            everyOther.push_back(i);
+        else
+            manyLeft << QString::number(i);
+    }
+    struct Case {
+        const char* what;
+        QStringList before;
+        QStringList after;
+        Change change;
+    };
+    const Case cases[] = {
+        {"append one to none", {}, {"x"}, [](Model& m) { m.AppendEntry("x"); }},
+        {"append one", filled, filled + QStringList{""}, [](Model& m) { m.AppendEntry(""); }},
+        {"append a kept list to none", {}, kept, [&](Model& m) { m.AppendEntries(kept); }},
+        {"append a kept list", filled, filled + kept, [&](Model& m) { m.AppendEntries(kept); }},
+        {"append an empty kept list", filled, filled, [](Model& m) { m.AppendEntries(kNone); }},
+        {"hand a list over to none", {}, kept, handOver(kept)},
+        {"hand a list over", filled, filled + kept, handOver(kept)},
+        {"hand an empty list over", filled, filled, handOver({})},
+        {"remove the first", filled, {"b", "c", "d", "e"}, [](Model& m) { m.RemoveEntry(1); }},
+        {"remove a middle one", filled, {"a", "b", "d", "e"}, [](Model& m) { m.RemoveEntry(3); }},
+        {"remove the last", filled, {"a", "b", "c", "d"}, [](Model& m) { m.RemoveEntry(5); }},
+        {"remove no positions", filled, filled, removeAt({})},
+        {"remove one run", filled, {"a", "e"}, removeAt({2, 3, 4})},
+        {"remove a few runs", filled, {"b", "d"}, removeAt({1, 3, 5})},
+        {"remove all", filled, {}, removeAt({1, 2, 3, 4, 5})},
+        {"remove many runs", many, manyLeft, removeAt(everyOther)},
+        {"clear", filled, {}, [](Model& m) { m.ClearEntries(); }},
+        {"clear an empty list", {}, {}, [](Model& m) { m.ClearEntries(); }},
+    };
+    for (const Case& c : cases) {
+        list.ClearEntries();
+        list.AppendEntries(c.before);
+        c.change(list);
+        EXPECT_EQ(entries(list), c.after) << c.what;
+        EXPECT_EQ(list.rowCount(), c.after.size()) << c.what;
+    }
+    EXPECT_EQ(kept, (QStringList{"x", "y"})); // appending a kept list copies it
+}
+
+TEST_F(CopyListModelTest, TheColumnCaptionIsTheHeaderAndItsChangeIsNotified) {
+    list.AppendEntries({"a", "b"});
+    QSignalSpy changed(&list, &QAbstractItemModel::headerDataChanged);
+    for (const QString caption : {"Files to copy", ""}) {
+        list.setColumnCaption(caption);
+        EXPECT_EQ(list.headerData(0, Qt::Horizontal).toString(), caption);
+    }
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(entries(list), (QStringList{"a", "b"}));
+}
 
 TEST_F(CopyListModelTest, KeepsOrderAndDuplicatesAndRemovesByPosition) {
     list.AppendEntry("a");

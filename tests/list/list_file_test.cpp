@@ -1,7 +1,8 @@
 #include "list/entry_rules.h"
 #include "list/list_file.h"
-#include "list_test_doubles.h"
 #include "report/handler_identities.h"
+#include "support/copy_list_entries.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 

@@ -1,6 +1,8 @@
 #include "list/pruning.h"
-#include "list_test_doubles.h"
 #include "report/handler_identities.h"
+#include "support/copy_list_entries.h"
+#include "support/doubles.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,7 @@
 #include "list/sample_files.h"
-#include "list_test_doubles.h"
+#include "support/copy_list_entries.h"
+#include "support/doubles.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 

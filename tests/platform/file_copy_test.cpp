@@ -1,9 +1,10 @@
 #include "platform/file_copy.h"
 #include "platform/platform_error.h"
+#include "support/listing.h"
 #include "support/permissions.h"
+#include "support/printers.h"
 #include "support/temp_tree.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -18,22 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace brassmoor {
 namespace {
 
+using test::namesIn;
+
 QString strerrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QStringList namesIn(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
 }
 
 struct stat statOf(const QString& path, bool followLinks = true) {

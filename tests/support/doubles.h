@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/event_pump.h"
+#include "platform/platform_error.h"
+#include "platform/pointer_control.h"
+#include "platform/shell_service.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace brassmoor::test {
+
+// Records every pointer the command sets; with failBusy, setting the busy
+// pointer fails (after it is recorded) as a pointer the desktop refuses.
+class RecordingPointer final : public PointerControl {
+public:
+    Pointer pointer() const override { return m_current; }
+    void setPointer(Pointer pointer) override {
+        history.push_back(pointer);
+        if (pointer == Pointer::Busy && failBusy)
+            throw PlatformError(QStringLiteral("No hourglass"));
+        m_current = pointer;
+    }
+
+    std::vector<Pointer> history;
+    bool failBusy = false;
+
+private:
+    Pointer m_current = Pointer::Default;
+};
+
+// Records what the program hands to the desktop shell; with failOpen, open
+// fails as a failure before the shell is reached.
+class RecordingShell final : public ShellService {
+public:
+    void open(const QString& target) override {
+        if (failOpen)
+            throw PlatformError(QStringLiteral("No shell here"));
+        opened << target;
+    }
+    bool launch(const QString& commandLine) override {
+        launched << commandLine;
+        return true;
+    }
+
+    QStringList opened;
+    QStringList launched;
+    bool failOpen = false;
+};
+
+// Counts yields and can run something in the middle of a command, as the event
+// loop would (another command, or the window closing).
+class ScriptedPump final : public EventPump {
+public:
+    void yield() override {
+        ++yields;
+        if (onYield)
+            onYield(yields);
+    }
+    void processNow() override { yield(); }
+
+    int yields = 0;
+    std::function<void(int)> onYield;
+};
+
+} // namespace brassmoor::test
