@@ -1,7 +1,9 @@
 #include "list/folder_walk.h"
-#include "list_test_doubles.h"
 #include "report/error_report.h"
 #include "report/handler_identities.h"
+#include "support/doubles.h"
+#include "support/listing.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 #include "too_deep_folder.h"
@@ -17,6 +19,7 @@ namespace {
 
 using test::ScriptedPump;
 using test::ScriptedUi;
+using test::sorted;
 using test::TempTree;
 
 // The visible subfolders of a folder in the file system's own order, read
@@ -45,11 +48,6 @@ QStringList breadthFirst(const QStringList& starts) {
         level = next;
     }
     return all;
-}
-
-QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
 }
 
 QStringList walk(const QStringList& starts, bool recurse = true) {
