@@ -40,7 +40,8 @@ bool FolderFound(const QString& destinationText) {
 
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
-                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump) {
+                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
+                      const std::function<void(const CopyRunResult&)>& finished) {
     Trap trap(ui, handler_identity::PushButton2_Click);
     QString source;
     QString target;
@@ -82,22 +83,29 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         const TargetPlacement placement =
             DecideTarget(trap, folderPath, source, ruleInForce, counter, target, FileFound);
 
-        if (trap.test(170, [&] { return FileFound(source); })) {
-            trap.step(172, [&] {
-                if (placement.replacing) {
-                    if (copier.copyReplacing(source, target))
-                        ++result.copied;
-                    return;
-                }
-                // The rule's name is taken too: number it from the run's counter.
-                copier.copyBesideExisting(source, target, [&] {
-                    target = CounterTarget(placement.numberingBase, counter++);
-                    return target;
-                });
-                ++result.copied;
-            });
+        if (!trap.test(170, [&] { return FileFound(source); })) {
+            ++result.skipped;
+            continue;
         }
+        // Stays a failure when the copy throws (and is reported).
+        int* outcome = &result.failed;
+        trap.step(172, [&] {
+            if (placement.replacing) {
+                outcome = copier.copyReplacing(source, target) ? &result.copied : &result.skipped;
+                return;
+            }
+            // The rule's name is taken too: number it from the run's counter.
+            copier.copyBesideExisting(source, target, [&] {
+                target = CounterTarget(placement.numberingBase, counter++);
+                return target;
+            });
+            outcome = &result.copied;
+        });
+        ++*outcome;
     }
+
+    if (finished)
+        finished(result);
 
     trap.step(182, [&] { ShowPlainMessage(ui, kDoneMessage); });
     trap.step(184, [&] { pointer.setPointer(Pointer::Default); });

@@ -22,9 +22,13 @@ inline const QString kDoneMessage = QStringLiteral("Done.");
 // stands (a trailing separator lists the folder, which yields ".").
 bool FolderFound(const QString& destinationText);
 
+// Every entry of a run that gets past the checks ends up in exactly one of
+// copied, skipped and failed.
 struct CopyRunResult {
     CollisionCounter counter = 1; // as the run left it
     int copied = 0;               // copies placed
+    int skipped = 0;              // no visible ordinary file there, or its own target
+    int failed = 0;               // copies that failed and were reported
 };
 
 // The "Start Copying" command (Form1::PushButton2_Click calls it and ignores
@@ -44,9 +48,14 @@ struct CopyRunResult {
 // to be taken gets the run's counter in front of its extension, advancing until
 // the name is free. A source that is its own target is left alone.
 //
+// `finished`, when given, hears the counts after the last entry and before
+// "Done." is shown, so the desktop can be told while the box waits for the
+// user; it must not throw.
+//
 // Throws only CommandAbandoned (from the pump, when the window closes).
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
-                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump);
+                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
+                      const std::function<void(const CopyRunResult&)>& finished = {});
 
 } // namespace brassmoor

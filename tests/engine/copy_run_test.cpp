@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -102,6 +103,11 @@ QString reportText(const QString& description, int label, const QString& source,
                    const QString& target) {
     return ErrorReportText(description, handler_identity::PushButton2_Click, label,
                            "\r\nfile1: " + source + "\r\nfile2: " + target);
+}
+
+// copied, skipped, failed
+std::tuple<int, int, int> counts(const CopyRunResult& result) {
+    return {result.copied, result.skipped, result.failed};
 }
 
 QStringList namesIn(const QString& folder) {
@@ -326,7 +332,7 @@ TEST_F(CopyRunTest, SourcesThatAreNotVisibleOrdinaryFilesAreSkippedSilently) {
             const QString destination = tree.makeFolder(QStringLiteral("out%1").arg(int(rule)));
             list.ClearEntries();
             list.AppendEntries({entry, good});
-            run(destination, rule);
+            EXPECT_EQ(counts(run(destination, rule)), std::tuple(1, 1, 0)) << entry.toStdString();
             EXPECT_EQ(ui.messageTexts(), QStringList{"Done."}) << entry.toStdString();
             EXPECT_TRUE(namesIn(destination).contains("good.txt")) << entry.toStdString();
             EXPECT_EQ(namesIn(destination).size(), 1) << entry.toStdString();
@@ -344,7 +350,7 @@ TEST_F(CopyRunTest, AFolderAtThePlainTargetIsReportedAndTheRunGoesOn) {
     for (auto rule :
          {DuplicateRule::RenameFromPath, DuplicateRule::CounterAtEnd, DuplicateRule::Overwrite}) {
         ui.clear();
-        run(out(), rule);
+        EXPECT_EQ(counts(run(out(), rule)), std::tuple(1, 0, 1));
         EXPECT_EQ(ui.messageTexts(),
                   (QStringList{reportText(strerrorText(EISDIR), 172, a, out("a.txt")), "Done."}));
         EXPECT_EQ(content(out("b.txt")), "b");
@@ -360,7 +366,7 @@ TEST_F(CopyRunTest, ASourceInsideTheDestinationIsLeftAloneUnderRuleThree) {
     EXPECT_EQ(ui.messageTexts(), QStringList{"Done."});
     EXPECT_EQ(content(inside), "precious");
     EXPECT_EQ(namesIn(out()), QStringList{"a.txt"});
-    EXPECT_EQ(result.copied, 0);
+    EXPECT_EQ(counts(result), std::tuple(0, 1, 0));
 }
 
 TEST_F(CopyRunTest, ANameThatRuleOneMakesTooLongIsReportedAndTheRunGoesOn) {
