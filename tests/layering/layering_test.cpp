@@ -20,7 +20,8 @@ const std::map<QString, QStringList> kAllowedIncludes = {
     {"list", {"list", "report", "platform"}},
     {"engine", {"engine", "list", "report", "platform"}},
     {"gui", {"gui", "platform"}},
-    {"app", {"app", "gui", "engine", "list", "report", "platform"}},
+    {"desktop", {"desktop", "platform"}},
+    {"app", {"app", "gui", "desktop", "engine", "list", "report", "platform"}},
 };
 
 // The folders that may use Qt Gui and Widgets, and with them the dialogs.
