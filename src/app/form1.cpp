@@ -2,6 +2,7 @@
 
 #include "copy_list_view.h"
 #include "cursor_file.h"
+#include "desktop/long_command.h"
 #include "engine/copy_run.h"
 #include "engine/destination_and_rule.h"
 #include "gui/qt_shell_service.h"
@@ -18,10 +19,13 @@
 #include "twips.h"
 #include "ui_form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace brassmoor {
 
@@ -73,6 +77,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     , m_uiService(chosen(services.ui, m_ownUi))
     , m_shell(chosen(services.shell, m_ownShell))
     , m_clock(chosen(services.clock, m_ownClock))
+    , m_desktop(services.desktop ? services.desktop : &m_noDesktop)
     , m_homePageDraw(services.homePageDraw ? std::move(services.homePageDraw)
                                            : SeededHomePageDraw())
     , m_programFolder(services.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -190,7 +195,11 @@ void Form1::PushButton1_Click() {
 }
 
 void Form1::PushButton4_Click() {
-    RunGuarded(ui(), [this] { AddAllFilesInFolder(m_copyList, ui(), m_pump, *this); });
+    RunGuarded(ui(), [this] {
+        fillListTellingDesktop([this](UiService& timedUi, EventPump& pump) {
+            AddAllFilesInFolder(m_copyList, timedUi, pump, *this);
+        });
+    });
 }
 
 void Form1::PushButton5_Click() {
@@ -202,7 +211,10 @@ void Form1::PushButton6_Click() {
 }
 
 void Form1::PushButton8_Click() {
-    RunGuarded(ui(), [this] { LoadListFiles(m_copyList, ui()); });
+    RunGuarded(ui(), [this] {
+        fillListTellingDesktop(
+            [this](UiService& timedUi, EventPump&) { LoadListFiles(m_copyList, timedUi); });
+    });
 }
 
 void Form1::PushButton11_Click() {
@@ -227,15 +239,51 @@ void Form1::ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction* effect)
 }
 
 void Form1::ListView1_OLEDragDrop(const QStringList& paths) {
-    RunGuarded(ui(), [&] { DropPaths(m_copyList, ui(), m_pump, paths); });
+    RunGuarded(ui(), [&] {
+        fillListTellingDesktop([&](UiService& timedUi, EventPump& pump) {
+            DropPaths(m_copyList, timedUi, pump, paths);
+        });
+    });
 }
 
 void Form1::PushButton2_Click() {
     RunGuarded(ui(), [this] {
+        LongCommandReport report(*m_desktop, *m_clock);
+        const QScopedValueRollback<LongCommandReport*> reporting(m_copyReport, &report);
+        const QString destination = destinationText();
         RunCopy(
-            m_copyList, destinationText(), [this] { return duplicateRule(); }, ui(), *this, *this,
-            m_pump);
+            m_copyList, destination, [this] { return duplicateRule(); }, ui(), *this, *this, m_pump,
+            [&](const CopyRunResult& result) {
+                report.finish();
+                copyFinished({result.copied, result.skipped, result.failed}, destination);
+            });
     });
+}
+
+void Form1::copyFinished(const FinishedCopy& copy, const QString& destination) {
+    // Told before "Done." shows: that box waits for the user, who is elsewhere.
+    if (!m_desktop->connected() || (QApplication::activeWindow() == this && isActiveWindow()))
+        return;
+    m_desktop->notifyFinished(copy, [form = QPointer<Form1>(this), destination] {
+        if (form)
+            RunGuarded(form->ui(), [&] { OpenWithShell(*form->m_shell, destination); });
+    });
+    QApplication::alert(this);
+}
+
+// The list-filling commands, with the list's size on the task-bar entry once
+// they run long: counted at every yield of the walk and whenever entries
+// arrive (the list file's batches, which come without a return to the loop).
+void Form1::fillListTellingDesktop(const std::function<void(UiService&, EventPump&)>& command) {
+    LongCommandReport report(*m_desktop, *m_clock);
+    DialogTimedUi timedUi(ui(), report);
+    CountingEventPump pump(m_pump, report, [this] { return qint64(m_copyList.EntryCount()); });
+    const QMetaObject::Connection arrivals =
+        connect(&m_copyList, &QAbstractItemModel::rowsInserted, this,
+                [&] { report.count(m_copyList.EntryCount()); });
+    const auto disconnectArrivals = qScopeGuard([&] { disconnect(arrivals); });
+    command(timedUi, pump);
+    report.count(m_copyList.EntryCount());
 }
 
 void Form1::PushButton3_Click() {
@@ -273,6 +321,8 @@ void Form1::reportSettingsFailure(const QString& description) {
 }
 
 void Form1::setProgress(double percent) {
+    if (m_copyReport)
+        m_copyReport->progress(percent / 100.0);
     // The bar shows whole percents: a value it already shows costs nothing,
     // a new one is on the screen before the run goes on.
     const int value = qRound(qBound(0.0, percent, 100.0));

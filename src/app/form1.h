@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/desktop_integration.h"
 #include "engine/duplicate_rule.h"
 #include "list/copy_list_model.h"
 #include "platform/event_pump.h"
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 class QPushButton;
 
@@ -28,16 +30,20 @@ class Form1;
 
 namespace brassmoor {
 
+class LongCommandReport;
 class Splash;
 
 // What the main window works with. Anything left empty is the real thing:
 // the user's settings, the real dialogs, the desktop shell, the steady clock, a
-// generator seeded at start-up and the executable's own folder.
+// generator seeded at start-up and the executable's own folder. The desktop
+// integration is the exception: left empty, the desktop is told nothing (main
+// hands in the session bus's, so that window tests stay off the user's desktop).
 struct Form1Services {
     SettingsArea* settings = nullptr;
     UiService* ui = nullptr;
     ShellService* shell = nullptr;
     PauseClock* clock = nullptr;
+    DesktopIntegration* desktop = nullptr;
     HomePageDraw homePageDraw;
     QString programFolder;
 };
@@ -110,6 +116,8 @@ private:
     void prepareMouseMoves();
     void onMouseMove(const QPointF& globalPosition);
     void reportSettingsFailure(const QString& description);
+    void fillListTellingDesktop(const std::function<void(UiService&, EventPump&)>& command);
+    void copyFinished(const FinishedCopy& copy, const QString& destination);
 
     std::unique_ptr<Ui::Form1> m_controls;
 
@@ -121,6 +129,9 @@ private:
     UiService* m_uiService;
     ShellService* m_shell;
     PauseClock* m_clock;
+    NoDesktopIntegration m_noDesktop;
+    DesktopIntegration* m_desktop;
+    LongCommandReport* m_copyReport = nullptr; // while a copy run goes
     HomePageDraw m_homePageDraw;
     QString m_programFolder;
 

@@ -1,8 +1,10 @@
 // Brassmoor: gathers files from many folders into one folder.
+#include "desktop/dbus_desktop_integration.h"
 #include "form1.h"
 #include "handler_guard.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
     brassmoor::Form1Services services;
     if (probe)
         services.homePageDraw = [] { return 0; };
+    // Without a session bus this stays silent and does nothing.
+    brassmoor::DBusDesktopIntegration desktop(QDBusConnection::sessionBus());
+    services.desktop = &desktop;
 
     brassmoor::Form1 form(std::move(services));
     brassmoor::RunGuarded(form.ui(), [&form] { form.Form_Load(); });
