@@ -67,11 +67,19 @@ int VirtualKeyCode(int qtKey) {
 }
 
 CopyListView::CopyListView(QWidget* parent)
-    : QTreeView(parent) {
-    setUniformRowHeights(true);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setAllColumnsShowFocus(true);
+    : QTableView(parent) {
+    // Looks and keys of a one-column list: no grid, no row numbers, Tab leaves
+    // the list, the caption sits on the left.
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setHighlightSections(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,7 +97,7 @@ void CopyListView::setModel(QAbstractItemModel* model) {
         disconnect(old, &QAbstractItemModel::rowsRemoved, this, &CopyListView::countChanged);
         disconnect(old, &QAbstractItemModel::modelReset, this, &CopyListView::countChanged);
     }
-    QTreeView::setModel(model);
+    QTableView::setModel(model);
     if (model) {
         connect(model, &QAbstractItemModel::rowsInserted, this, &CopyListView::countChanged);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &CopyListView::countChanged);
@@ -125,7 +133,7 @@ std::optional<int> CopyListView::selectedEntry() const {
 }
 
 void CopyListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     Q_EMIT listDoubleClicked();
 }
 
@@ -138,7 +146,7 @@ void CopyListView::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() & Qt::AltModifier)
         shift |= 4;
     Q_EMIT listKeyDown(VirtualKeyCode(event->key()), shift);
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 // Drags are judged by the handler, not by the model, which takes no drops.
@@ -184,7 +192,7 @@ bool CopyListView::viewportEvent(QEvent* event) {
         QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
     }
-    return QTreeView::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
 } // namespace brassmoor

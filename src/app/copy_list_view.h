@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QMimeData>
 #include <QStringList>
-#include <QTreeView>
+#include <QTableView>
 #include <optional>
 
 namespace brassmoor {
@@ -15,14 +16,19 @@ QStringList DroppedLocalPaths(const QMimeData* data);
 // for (Delete is 46, Backspace 8, letters their capitals); 0 for keys without one.
 int VirtualKeyCode(int qtKey);
 
-// The copy list's view: one column of paths, rows of one height, no tree
-// decoration; the header divider can be dragged past the right edge to reveal
-// long names.
-class CopyListView : public QTreeView {
+// The copy list's view: one column of paths under a caption, rows of one
+// fixed height; the header divider can be dragged past the right edge to
+// reveal long names. A table view, because it keeps no item of its own per
+// row: ten million entries cost the view a few bytes each and no per-row
+// layout when they arrive.
+class CopyListView : public QTableView {
     Q_OBJECT
 
 public:
     explicit CopyListView(QWidget* parent = nullptr);
+
+    // The column header with the caption.
+    QHeaderView* header() const { return horizontalHeader(); }
 
     // Sets the single column's width in pixels.
     void setColumnWidthPixels(int width);

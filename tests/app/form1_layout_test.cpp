@@ -150,8 +150,11 @@ TEST(Form1Window, ListHasOneDraggableColumnAfterLoad) {
     EXPECT_EQ(list->header()->sectionSize(0), 453); // 6800 twips
     EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_FALSE(list->header()->stretchLastSection());
-    EXPECT_FALSE(list->rootIsDecorated());
-    EXPECT_TRUE(list->uniformRowHeights());
+    // Rows of one fixed height and nothing beside the paths.
+    EXPECT_FALSE(list->verticalHeader()->isVisible());
+    EXPECT_EQ(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_FALSE(list->showGrid());
+    EXPECT_FALSE(list->tabKeyNavigation());
 }
 
 TEST(Form1Window, TabOrderFollowsTheTableAndCommand1HoldsTheFirstFocus) {
