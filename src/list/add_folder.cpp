@@ -35,25 +35,31 @@ void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
         QString folderPath = current.path;
         trap.step(labels.chop, [&] { folderPath.chop(1); });
         const qsizetype nameStart = folderPath.size() + 1;
-        QStringList paths;
+        EntryStore paths;
         if (current.filePaths) {
             paths = std::move(*current.filePaths);
         } else {
             QStringList names;
             trap.step(labels.getFiles, [&] { names = GetFiles(folderPath, kAllNamesPattern, ui); });
-            paths.reserve(names.size());
             for (const QString& name : names)
                 paths.append(folderPath + kNativeSeparator + name);
         }
         trap.step(labels.join, [&] {
             // The tilde rule looks at the first character of the name only.
-            paths.removeIf([&](const QString& path) { return path.at(nameStart) == u'~'; });
+            const auto tilde = [&](qsizetype row) { return paths.at(row).at(nameStart) == u'~'; };
+            bool anyTilde = false;
+            paths.forEach([&](qsizetype row, QStringView) { anyTilde = anyTilde || tilde(row); });
+            if (anyTilde)
+                paths.keepIf([&](qsizetype row) { return !tilde(row); });
             // The fix only ever touches the folder part, so one look at it
             // tells whether any path needs it.
             const QString prefix = folderPath + kNativeSeparator;
             if (fixDriveRoot && FixDriveRoot(prefix) != prefix) {
-                for (QString& path : paths)
-                    path = FixDriveRoot(path);
+                EntryStore fixed;
+                paths.forEach([&](qsizetype, QStringView path) {
+                    fixed.append(FixDriveRoot(path.toString()));
+                });
+                paths = std::move(fixed);
             }
         });
         trap.step(labels.append, [&] { list.AppendEntries(std::move(paths)); });

@@ -30,8 +30,10 @@ EntryStore::Chunk& EntryStore::chunkForAppend(qsizetype units) {
     if (!m_chunks.empty() && m_chunks.back().rows() < kChunkRows)
         return m_chunks.back();
     Chunk next;
-    next.ends.reserve(kChunkRows);
+    // The first chunk grows as entries come, so a small store (one folder's
+    // files) stays small; later ones are sized for a full chunk.
     if (!m_chunks.empty()) {
+        next.ends.reserve(kChunkRows);
         // Paths of one list are much alike: the last chunk's size, with a
         // little room, usually holds the next one without growing.
         finishChunk(m_chunks.back());
@@ -51,12 +53,18 @@ void EntryStore::append(QStringView text) {
 }
 
 bool EntryStore::appendIfAscii(QByteArrayView text) {
-    Chunk& chunk = chunkForAppend(text.size());
+    return appendJoinedIfAscii({}, text);
+}
+
+bool EntryStore::appendJoinedIfAscii(QStringView folder, QByteArrayView name) {
+    Chunk& chunk = chunkForAppend(folder.size() + name.size());
     const std::size_t start = chunk.units.size();
-    chunk.units.resize(start + std::size_t(text.size()));
-    char16_t* out = chunk.units.data() + start;
+    const auto* folderUnits = reinterpret_cast<const char16_t*>(folder.utf16());
+    chunk.units.insert(chunk.units.end(), folderUnits, folderUnits + folder.size());
+    chunk.units.resize(chunk.units.size() + std::size_t(name.size()));
+    char16_t* out = chunk.units.data() + start + std::size_t(folder.size());
     unsigned char seen = 0;
-    for (char c : text) {
+    for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         seen |= byte;
         *out++ = byte;
@@ -80,9 +88,16 @@ void EntryStore::dropEmptyLastChunk() {
 void EntryStore::append(EntryStore&& other) {
     if (other.isEmpty())
         return;
-    if (isEmpty()) {
+    if (isEmpty() && other.size() >= kChunkRows) {
         *this = std::move(other);
         other.clear(); // a moved-from store still counts its rows
+        return;
+    }
+    // A few entries join the last chunk; whole chunks are taken over as they
+    // are, so many small stores do not leave many small chunks.
+    if (other.size() < kChunkRows) {
+        other.forEach([&](qsizetype, QStringView text) { append(text); });
+        other.clear();
         return;
     }
     finishChunk(m_chunks.back());
@@ -126,6 +141,13 @@ void EntryStore::remove(qsizetype first, qsizetype count) {
         local = 0;
     }
     recountStarts(firstChunk);
+}
+
+QStringList EntryStore::toList() const {
+    QStringList texts;
+    texts.reserve(m_size);
+    forEach([&](qsizetype, QStringView text) { texts.append(text.toString()); });
+    return texts;
 }
 
 void EntryStore::clear() {

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
@@ -27,6 +28,9 @@ public:
     // Appends the bytes as their UTF-16 units when all are below 0x80 and
     // returns true; otherwise appends nothing and returns false.
     bool appendIfAscii(QByteArrayView text);
+    // Appends `folder` followed by the name's bytes when those are all below
+    // 0x80; otherwise appends nothing and returns false.
+    bool appendJoinedIfAscii(QStringView folder, QByteArrayView name);
     // Takes over every entry of `other`, which is left empty.
     void append(EntryStore&& other);
 
@@ -37,6 +41,8 @@ public:
     // Calls visit(row, text) for every row in order.
     template <typename Visit> void forEach(Visit visit) const;
     void clear();
+
+    QStringList toList() const;
 
 private:
     struct Chunk {

@@ -35,7 +35,7 @@ private:
 // to it. Whether a subfolder was entered before is checked when it is opened,
 // which spares a stat per subfolder.
 void listFolder(DirectorySearch& search, const QString& folder, QStringList& subfolders,
-                QStringList* files, EventPump& pump) {
+                EntryStore* files, EventPump& pump) {
     pump.yield();
     for (unsigned entries = 1; search.advance(); ++entries) {
         // The pump throttles itself; asking it every few entries is as good and
@@ -44,10 +44,11 @@ void listFolder(DirectorySearch& search, const QString& folder, QStringList& sub
             pump.yield();
         // The listing already knows what each entry is; only folders cost a stat.
         if (search.kind() != EntryKind::Folder) {
-            if (files) {
+            // Most names are ASCII and go into the list's packed texts as they are.
+            if (files && !files->appendJoinedIfAscii(folder, search.rawName())) {
                 QString path = folder;
                 search.appendName(path);
-                files->append(std::move(path));
+                files->append(path);
             }
             continue;
         }
@@ -89,7 +90,7 @@ std::vector<QueuedFolder> walkBreadthFirst(const QStringList& starts, bool recur
             if (!entered.enter(search.folderIdentity()))
                 continue;
             QStringList subfolders;
-            QStringList files;
+            EntryStore files;
             listFolder(search, queue[i].folder.path, subfolders, keepFiles ? &files : nullptr,
                        pump);
             if (keepFiles)

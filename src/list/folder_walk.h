@@ -1,5 +1,6 @@
 #pragma once
 
+#include "list/entry_store.h"
 #include "platform/event_pump.h"
 #include "platform/ui_service.h"
 
@@ -37,7 +38,7 @@ QStringList GetFiles(const QString& folder, const QString& pattern, UiService& u
 // is none when the folder still has to be listed (its files come from GetFiles).
 struct WalkedFolder {
     QString path;
-    std::optional<QStringList> filePaths;
+    std::optional<EntryStore> filePaths;
 };
 
 // GetSubFolders with recursion on a single starting folder, reading each folder

@@ -55,13 +55,14 @@ bool EntryMatches(SearchMask mask, EntryKind kind, bool hidden, bool dotEntry) {
 
 // Reads the folder with getdents64 into a buffer of its own: no stat of the
 // folder on opening (as opendir makes) and the folder's descriptor at hand for
-// the few entries that need one.
+// the few entries that need one. The buffer is not cleared first: a walk opens
+// tens of thousands of folders, and the kernel fills what is read.
 struct DirectorySearch::Listing {
     static constexpr std::size_t kBufferSize = 32 * 1024;
 
     explicit Listing(int folderFd)
         : fd(folderFd)
-        , buffer(std::make_unique<char[]>(kBufferSize)) {}
+        , buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
     ~Listing() { ::close(fd); }
 
     // The next raw entry, or null at the end; throws when reading fails.
@@ -106,6 +107,7 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
         if (EntryMatches(mask, m_kind, lastPart.startsWith(u'.'),
                          dot && m_kind == EntryKind::Folder)) {
             m_exactName = lastPart;
+            m_exactBytes = lastBytes;
             m_exactPending = true;
         }
         return;
@@ -203,6 +205,12 @@ void DirectorySearch::appendName(QString& out) const {
         out += QLatin1StringView(m_lastName, size);
     else
         out += NameFromNativeBytes(m_lastName, size);
+}
+
+QByteArrayView DirectorySearch::rawName() const {
+    if (!m_lastName)
+        return m_exactBytes;
+    return QByteArrayView(m_lastName, static_cast<qsizetype>(std::strlen(m_lastName)));
 }
 
 bool DirectorySearch::nameDecodes() const {

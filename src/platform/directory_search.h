@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     // (for callers that join many names to one folder).
     void appendName(QString& out) const;
 
+    // The current entry's name as the file system gives it (for an exact-path
+    // search, the UTF-8 of the name given). Valid until the search moves on.
+    QByteArrayView rawName() const;
+
     // False when the current entry's name is not valid UTF-8, so its text holds
     // "?" for what could not be decoded and does not name the entry.
     bool nameDecodes() const;
@@ -84,6 +89,7 @@ private:
     EntryKind m_kind = EntryKind::File;
     const char* m_lastName = nullptr; // points into the listing's current entry
     std::optional<EntryIdentity> m_exactIdentity;
+    QByteArray m_exactBytes;
 };
 
 // The identity of the entry a path names, after following links; none when it

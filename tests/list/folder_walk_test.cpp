@@ -172,7 +172,7 @@ TEST(WalkFolderTree, GivesTheWalksOrderWithTheFilesGetFilesWouldList) {
         QStringList expected;
         for (const QString& name : GetFiles(folder.path, kAllNamesPattern, ui))
             expected << folder.path + name;
-        EXPECT_EQ(*folder.filePaths, expected) << folder.path.toStdString();
+        EXPECT_EQ(folder.filePaths->toList(), expected) << folder.path.toStdString();
     }
     EXPECT_EQ(paths, breadthFirst({tree.at("t/")}));
     EXPECT_EQ(paths.size(), 6);
