@@ -3,6 +3,7 @@
 #include "native_path.h"
 #include "platform_error.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -106,8 +107,30 @@ struct FileCopier::Staged {
     }
 };
 
+namespace {
+
+// The process's file-creation mask, read without changing it for a moment
+// (as umask() would) where the kernel tells it.
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    return 0777; // unknown: every copy sets its bits itself
+}
+
+} // namespace
+
 FileCopier::FileCopier(std::function<void()> betweenChunks)
     : m_betweenChunks(std::move(betweenChunks))
+    , m_umask(currentUmask())
     , m_chunkBytes(kFirstChunkBytes) {}
 
 FileCopier::~FileCopier() {
@@ -244,8 +267,9 @@ void FileCopier::stage(Source& source, Staged& staged) {
 
     copyData(source.fd.get(), staged.fd.get(), source.st.st_size);
 
-    // The umask may have narrowed the bits given at creation.
-    if (::fchmod(staged.fd.get(), permissions) != 0)
+    // The umask may have narrowed the bits given at creation; where it cannot
+    // have, the call is saved (one system call of about ten per small file).
+    if ((permissions & m_umask) != 0 && ::fchmod(staged.fd.get(), permissions) != 0)
         throwErrno(errno);
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st.st_mtim};
     if (::futimens(staged.fd.get(), times) != 0)

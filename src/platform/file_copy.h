@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 namespace brassmoor {
 
@@ -69,6 +70,7 @@ private:
     int placeOnce(Staged& staged, const QByteArray& name);   // 0 or an errno value
 
     std::function<void()> m_betweenChunks;
+    mode_t m_umask;
     QByteArray m_folder;
     int m_folderFd = -1;
     bool m_keepFolderOpen = true;
