@@ -1,5 +1,6 @@
 #include "copy_list_view.h"
 
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -138,6 +139,13 @@ void CopyListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CopyListView::keyPressEvent(QKeyEvent* event) {
+    // The platform turns the Menu key into a context menu event; Shift+F10 it
+    // leaves to the widget.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        Q_EMIT listContextMenu(keyboardMenuPosition());
+        return;
+    }
     int shift = 0;
     if (event->modifiers() & Qt::ShiftModifier)
         shift |= 1;
@@ -177,6 +185,19 @@ void CopyListView::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     Q_EMIT listDropped(paths);
+}
+
+void CopyListView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    Q_EMIT listContextMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                       : keyboardMenuPosition());
+}
+
+QPoint CopyListView::keyboardMenuPosition() const {
+    const QRect row = visualRect(currentIndex());
+    const QPoint local =
+        row.isValid() && viewport()->rect().intersects(row) ? row.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(local);
 }
 
 void CopyListView::setColumnWidthPixels(int width) {

@@ -49,6 +49,9 @@ Q_SIGNALS:
     void listDragOver(const QMimeData* data, Qt::DropAction* effect);
     // Local files and folders dropped on the list, in the dropped order.
     void listDropped(const QStringList& paths);
+    // The context menu is asked for (right button, the Menu key, Shift+F10),
+    // to pop up at this point on the screen.
+    void listContextMenu(const QPoint& globalPosition);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -56,6 +59,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // The view's own tooltip shows over the rows too, unless an entry has one.
     bool viewportEvent(QEvent* event) override;
@@ -63,6 +67,8 @@ protected:
 private:
     void countChanged();
     void describeCount();
+    // Where a menu asked for from the keyboard pops up: under the current row.
+    QPoint keyboardMenuPosition() const;
 
     bool m_countPending = false;
 };

@@ -13,6 +13,7 @@
 #include "list/list_file.h"
 #include "list/pruning.h"
 #include "list/sample_files.h"
+#include "list_menu.h"
 #include "platform/qt_settings_area.h"
 #include "skin.h"
 #include "splash.h"
@@ -100,6 +101,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
     m_splash = std::make_unique<Splash>(m_store);
     m_store.setFailureHandler(
         [this](const QString& description) { reportSettingsFailure(description); });
+    m_listMenu = new ListMenu(*this, *m_shell);
     connectHandlers();
     prepareMouseMoves();
 }
@@ -125,6 +127,7 @@ void Form1::connectHandlers() {
     // Queued: the file manager gets its answer before a dropped tree is walked.
     connect(c.ListView1, &CopyListView::listDropped, this, &Form1::ListView1_OLEDragDrop,
             Qt::QueuedConnection);
+    connect(c.ListView1, &CopyListView::listContextMenu, this, &Form1::ListView1_ContextMenu);
     connect(c.PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(c.PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(c.PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
@@ -246,6 +249,10 @@ void Form1::ListView1_OLEDragDrop(const QStringList& paths) {
     });
 }
 
+void Form1::ListView1_ContextMenu(const QPoint& globalPosition) {
+    RunGuarded(ui(), [&] { m_listMenu->popUp(globalPosition); });
+}
+
 void Form1::PushButton2_Click() {
     RunGuarded(ui(), [this] {
         LongCommandReport report(*m_desktop, *m_clock);
@@ -256,7 +263,8 @@ void Form1::PushButton2_Click() {
             [&](const CopyRunResult& result) {
                 report.finish();
                 copyFinished({result.copied, result.skipped, result.failed}, destination);
-            });
+            },
+            m_listMenu->reportForRun());
     });
 }
 

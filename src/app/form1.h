@@ -30,6 +30,7 @@ class Form1;
 
 namespace brassmoor {
 
+class ListMenu;
 class LongCommandReport;
 class Splash;
 
@@ -70,6 +71,7 @@ public:
     SettingsStore& settingsStore() { return m_store; }
     const QString& programFolder() const { return m_programFolder; }
     Splash& splash() { return *m_splash; }
+    ListMenu& listMenu() { return *m_listMenu; }
 
     // The live destination text and rule, read at the moment of use.
     QString destinationText() const;
@@ -99,6 +101,7 @@ public Q_SLOTS:
     void ListView1_KeyDown(int keyCode, int shift);
     void ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction* effect);
     void ListView1_OLEDragDrop(const QStringList& paths);
+    void ListView1_ContextMenu(const QPoint& globalPosition);
     void PushButton2_Click();
     void PushButton3_Click();
     void PushButton9_Click();
@@ -139,6 +142,7 @@ private:
     CopyListModel m_copyList;
     QtEventPump m_pump;
     std::unique_ptr<Splash> m_splash;
+    ListMenu* m_listMenu = nullptr; // a child of the window
 
     Pointer m_pointer = Pointer::Default;
     bool m_pointerApplied = false; // the controls' cursors show m_pointer

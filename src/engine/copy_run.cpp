@@ -3,9 +3,12 @@
 #include "platform/directory_search.h"
 #include "platform/file_attributes.h"
 #include "platform/file_copy.h"
+#include "platform/native_path.h"
 #include "platform/platform_error.h"
 #include "report/handler_identities.h"
 #include "report/trap.h"
+
+#include <sys/stat.h>
 
 namespace brassmoor {
 
@@ -17,6 +20,12 @@ bool isBlank(const QString& text) {
         if (c != u' ')
             return false;
     return true;
+}
+
+// Something the copier would replace is at the path (links not followed).
+bool occupied(const QString& path) {
+    struct stat st {};
+    return ::lstat(ToNativeBytes(path).constData(), &st) == 0;
 }
 
 } // namespace
@@ -41,7 +50,8 @@ bool FolderFound(const QString& destinationText) {
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
-                      const std::function<void(const CopyRunResult&)>& finished) {
+                      const std::function<void(const CopyRunResult&)>& finished,
+                      CopyReport* report) {
     Trap trap(ui, handler_identity::PushButton2_Click);
     QString source;
     QString target;
@@ -71,6 +81,14 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
 
     const QString folderPath = DestinationFolderPath(destinationText);
     FileCopier copier([&] { pump.keepPainting(); });
+    if (report)
+        report->begin(folderPath);
+    // For the report: whether the rule renamed, and whether a taken name was numbered.
+    bool renamed = false;
+    bool numbered = false;
+    const FoundTest foundAndRenamed = [&](const QString& path) {
+        return renamed = FileFound(path);
+    };
 
     // Steps 122 to 174: every entry, first to last.
     for (int i = 1; i <= n; ++i) {
@@ -80,28 +98,49 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         });
         trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
         trap.step(128, [&] { source = list.EntryText(i); });
+        renamed = numbered = false;
         const TargetPlacement placement =
-            DecideTarget(trap, folderPath, source, ruleInForce, counter, target, FileFound);
+            DecideTarget(trap, folderPath, source, ruleInForce, counter, target, foundAndRenamed);
 
         if (!trap.test(170, [&] { return FileFound(source); })) {
             ++result.skipped;
+            if (report)
+                report->add(source, CopyOutcome::Skipped, !renamed, target);
             continue;
         }
         // Stays a failure when the copy throws (and is reported).
         int* outcome = &result.failed;
+        CopyOutcome reported = CopyOutcome::Failed;
+        QString failure;
         trap.step(172, [&] {
-            if (placement.replacing) {
-                outcome = copier.copyReplacing(source, target) ? &result.copied : &result.skipped;
-                return;
+            try {
+                if (placement.replacing) {
+                    const bool replacing = report && occupied(target);
+                    const bool copied = copier.copyReplacing(source, target);
+                    outcome = copied ? &result.copied : &result.skipped;
+                    reported = !copied     ? CopyOutcome::Skipped
+                               : replacing ? CopyOutcome::Replaced
+                                           : CopyOutcome::Copied;
+                    return;
+                }
+                // The rule's name is taken too: number it from the run's counter.
+                copier.copyBesideExisting(source, target, [&] {
+                    numbered = true;
+                    target = CounterTarget(placement.numberingBase, counter++);
+                    return target;
+                });
+                outcome = &result.copied;
+                reported = numbered  ? CopyOutcome::Numbered
+                           : renamed ? CopyOutcome::Renamed
+                                     : CopyOutcome::Copied;
+            } catch (const PlatformError& error) {
+                failure = error.description();
+                throw;
             }
-            // The rule's name is taken too: number it from the run's counter.
-            copier.copyBesideExisting(source, target, [&] {
-                target = CounterTarget(placement.numberingBase, counter++);
-                return target;
-            });
-            outcome = &result.copied;
         });
         ++*outcome;
+        if (report)
+            report->add(source, reported, !renamed && !numbered, target, failure);
     }
 
     if (finished)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/copy_report.h"
 #include "engine/duplicate_rule.h"
 #include "engine/duplicate_rules.h"
 #include "list/copy_list_model.h"
@@ -52,10 +53,14 @@ struct CopyRunResult {
 // "Done." is shown, so the desktop can be told while the box waits for the
 // user; it must not throw.
 //
+// `report`, when given, is started afresh and gets every entry that got past
+// the checks, with its outcome and final target.
+//
 // Throws only CommandAbandoned (from the pump, when the window closes).
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
-                      const std::function<void(const CopyRunResult&)>& finished = {});
+                      const std::function<void(const CopyRunResult&)>& finished = {},
+                      CopyReport* report = nullptr);
 
 } // namespace brassmoor

@@ -2,10 +2,21 @@
 
 #include "platform/native_path.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace brassmoor {
 
@@ -93,6 +104,99 @@ QString QtUiService::openFiles(const OpenFileRequest& request) {
 
 QString QtUiService::browseForFolder(const QString& prompt) {
     return QFileDialog::getExistingDirectory(m_owner, prompt);
+}
+
+int QtUiService::chooseContextMenuItem(const ContextMenuRequest& request) {
+    QMenu menu(m_owner);
+    menu.setAccessibleName(request.accessibleName);
+    QList<QAction*> actions;
+    for (const MenuItem& item : request.items) {
+        QAction* action = menu.addAction(item.text);
+        action->setEnabled(item.enabled);
+        actions << action;
+    }
+    QAction* chosen = menu.exec(request.globalPosition);
+    return chosen ? int(actions.indexOf(chosen)) : -1;
+}
+
+void QtUiService::showTable(const TableRequest& request) {
+    QDialog dialog(m_owner);
+    dialog.setWindowTitle(request.title);
+    dialog.setAccessibleName(request.title);
+    auto* layout = new QVBoxLayout(&dialog);
+
+    auto* summary = new QLabel(request.summary, &dialog);
+    summary->setTextFormat(Qt::PlainText);
+    summary->setWordWrap(true);
+    summary->setAccessibleName(QStringLiteral("Counts"));
+    layout->addWidget(summary);
+
+    const QString searched =
+        request.model ? request.model->headerData(request.searchColumn, Qt::Horizontal).toString()
+                      : QString();
+    auto* search = new QLineEdit(&dialog);
+    search->setPlaceholderText(QStringLiteral("Search %1").arg(searched));
+    search->setAccessibleName(QStringLiteral("Search %1").arg(searched));
+    search->setClearButtonEnabled(true);
+    layout->addWidget(search);
+
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(request.model);
+    proxy.setSortRole(Qt::UserRole);
+    proxy.setFilterKeyColumn(request.searchColumn);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy.setDynamicSortFilter(false);
+
+    auto* table = new QTableView(&dialog);
+    table->setAccessibleName(request.title);
+    table->setModel(&proxy);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The list's own order first: sorting a million rows is for the user to ask.
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    const int columns = proxy.columnCount();
+    for (int column = 0; column + 1 < columns; ++column)
+        table->setColumnWidth(column, column == 0 ? 70 : 260);
+    // Typing in the table looks in the current index's column.
+    if (proxy.rowCount() > 0)
+        table->setCurrentIndex(proxy.index(0, request.searchColumn));
+    layout->addWidget(table, 1);
+
+    // A million rows take a moment to filter: wait for a pause in the typing.
+    QTimer filterPause;
+    filterPause.setSingleShot(true);
+    filterPause.setInterval(250);
+    QObject::connect(&filterPause, &QTimer::timeout, &dialog,
+                     [&] { proxy.setFilterFixedString(search->text()); });
+    QObject::connect(search, &QLineEdit::textChanged, &dialog, [&] { filterPause.start(); });
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    if (!request.actionText.isEmpty()) {
+        QPushButton* action = buttons->addButton(request.actionText, QDialogButtonBox::ActionRole);
+        action->setAutoDefault(false);
+        QObject::connect(action, &QPushButton::clicked, &dialog, [&] {
+            if (request.action)
+                request.action();
+        });
+    }
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    dialog.resize(900, 520);
+    table->setFocus();
+    dialog.exec();
+}
+
+QString QtUiService::saveFileName(const SaveFileRequest& request) {
+    return QFileDialog::getSaveFileName(m_owner, request.title, request.suggestedName,
+                                        ToDialogFilter(request.filter));
 }
 
 } // namespace brassmoor

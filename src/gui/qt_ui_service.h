@@ -19,6 +19,12 @@ public:
     QString inputBox(const QString& prompt, const QString& title) override;
     QString openFiles(const OpenFileRequest& request) override;
     QString browseForFolder(const QString& prompt) override;
+    int chooseContextMenuItem(const ContextMenuRequest& request) override;
+    // Sorting starts in the model's own order; a click on a column header
+    // sorts by it (on the model's Qt::UserRole). Typing in the filter line, or
+    // in the table, searches the request's search column.
+    void showTable(const TableRequest& request) override;
+    QString saveFileName(const SaveFileRequest& request) override;
 
 private:
     QPointer<QWidget> m_owner;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QString>
+#include <functional>
+
+class QAbstractItemModel;
 
 namespace brassmoor {
 
@@ -25,6 +30,34 @@ struct OpenFileRequest {
     QString filter;
 };
 
+struct MenuItem {
+    QString text;
+    bool enabled = true;
+};
+
+struct ContextMenuRequest {
+    QList<MenuItem> items;
+    QPoint globalPosition;
+    QString accessibleName;
+};
+
+// A modal window showing a table (sortable, searchable) under a line of text.
+struct TableRequest {
+    QString title;
+    QString summary;
+    QAbstractItemModel* model = nullptr; // not taken over
+    int searchColumn = 0;                // typing searches this column
+    // A button beside Close when not empty; it runs `action` with the window open.
+    QString actionText;
+    std::function<void()> action;
+};
+
+struct SaveFileRequest {
+    QString title;
+    QString filter; // in the "Description (*.ext)|pattern|" form
+    QString suggestedName;
+};
+
 // Every dialog and message the program shows goes through this seam, so that
 // commands run in tests with scripted answers.
 class UiService {
@@ -46,6 +79,17 @@ public:
     // Modal folder picker. Returns the chosen folder's path, without a trailing
     // separator except for the root, or the empty text when nothing was chosen.
     virtual QString browseForFolder(const QString& prompt) = 0;
+
+    // A service that has none of these shows nothing and answers like Cancel.
+
+    // Pops up a menu; the index of the chosen item, or -1 when none was.
+    virtual int chooseContextMenuItem(const ContextMenuRequest&) { return -1; }
+
+    // Modal; returns when the user closes it.
+    virtual void showTable(const TableRequest&) {}
+
+    // Modal save-file dialog: the chosen path, or the empty text when cancelled.
+    virtual QString saveFileName(const SaveFileRequest&) { return {}; }
 };
 
 // A plain OK box with the application title and no icon.

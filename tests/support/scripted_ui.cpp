@@ -1,5 +1,7 @@
 #include "scripted_ui.h"
 
+#include <QAbstractItemModel>
+
 namespace brassmoor::test {
 
 namespace {
@@ -37,6 +39,38 @@ QString ScriptedUi::browseForFolder(const QString& prompt) {
     return takeOr(m_folders, QString());
 }
 
+int ScriptedUi::chooseContextMenuItem(const ContextMenuRequest& request) {
+    m_menus.push_back(request);
+    const QString choice = takeOr(m_menuChoices, QString());
+    for (qsizetype i = 0; i < request.items.size(); ++i) {
+        if (request.items[i].text == choice)
+            return request.items[i].enabled ? int(i) : -1;
+    }
+    return -1;
+}
+
+void ScriptedUi::showTable(const TableRequest& request) {
+    ShownTable table{request.title, request.summary, request.actionText, {}, {}};
+    if (const QAbstractItemModel* model = request.model) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            table.headers << model->headerData(column, Qt::Horizontal).toString();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            table.rows.push_back(cells);
+        }
+    }
+    m_tables.push_back(table);
+    for (int presses = takeOr(m_tableActions, 0); presses > 0 && request.action; --presses)
+        request.action();
+}
+
+QString ScriptedUi::saveFileName(const SaveFileRequest& request) {
+    m_saveFileRequests.push_back(request);
+    return takeOr(m_saveFiles, QString());
+}
+
 QStringList ScriptedUi::messageTexts() const {
     QStringList texts;
     for (const Shown& shown : m_messages)
@@ -49,6 +83,9 @@ void ScriptedUi::clear() {
     m_inputPrompts.clear();
     m_openFileRequests.clear();
     m_folderPrompts.clear();
+    m_menus.clear();
+    m_tables.clear();
+    m_saveFileRequests.clear();
 }
 
 } // namespace brassmoor::test

@@ -1,0 +1,181 @@
+#include "list_menu.h"
+
+#include "copy_list_view.h"
+#include "engine/result_tables.h"
+#include "engine/target_preview.h"
+#include "form1.h"
+#include "handler_guard.h"
+#include "platform/native_path.h"
+#include "platform/shell_service.h"
+#include "ui_form1.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+namespace brassmoor {
+
+namespace {
+
+enum Item { Preview, Report, KeepNotCopied, OpenDestination, OpenContaining, CopyPath };
+
+bool wasCopied(CopyOutcome outcome) {
+    return outcome != CopyOutcome::Skipped && outcome != CopyOutcome::Failed;
+}
+
+// The text before the entry's last separator, the root for an entry just
+// below it.
+QString containingFolder(const QString& entry) {
+    const qsizetype cut = entry.lastIndexOf(kNativeSeparator);
+    return cut <= 0 ? QString(kNativeSeparator) : entry.left(cut);
+}
+
+// Writes the whole file or nothing: the empty text, or why not.
+QString writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace
+
+ListMenu::ListMenu(Form1& form, ShellService& shell)
+    : QObject(&form)
+    , m_form(form)
+    , m_shell(shell) {
+    CopyListModel& list = form.copyList();
+    const auto changed = [this] { m_listAsRun = false; };
+    connect(&list, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(&list, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(&list, &QAbstractItemModel::modelReset, this, changed);
+}
+
+const QStringList& ListMenu::itemTexts() {
+    static const QStringList texts{QStringLiteral("Preview Target Names\u2026"),
+                                   QStringLiteral("Show Last Copy Report\u2026"),
+                                   QStringLiteral("Keep Only Entries Not Copied"),
+                                   QStringLiteral("Open Destination Folder"),
+                                   QStringLiteral("Open Containing Folder"),
+                                   QStringLiteral("Copy Path")};
+    return texts;
+}
+
+void ListMenu::popUp(const QPoint& globalPosition) {
+    const bool selected = m_form.controls().ListView1->selectedEntry().has_value();
+    ContextMenuRequest request;
+    request.globalPosition = globalPosition;
+    request.accessibleName = QStringLiteral("Files To Copy Menu");
+    const QStringList& texts = itemTexts();
+    request.items = {{texts[Preview], true},
+                     {texts[Report], !m_report.isEmpty()},
+                     {texts[KeepNotCopied], !m_report.isEmpty() && m_listAsRun},
+                     {texts[OpenDestination], true}};
+    if (selected)
+        request.items << MenuItem{texts[OpenContaining], true} << MenuItem{texts[CopyPath], true};
+    switch (m_form.ui().chooseContextMenuItem(request)) {
+    case Preview:
+        previewTargetNames();
+        break;
+    case Report:
+        showLastCopyReport();
+        break;
+    case KeepNotCopied:
+        keepOnlyEntriesNotCopied();
+        break;
+    case OpenDestination:
+        openDestinationFolder();
+        break;
+    case OpenContaining:
+        openContainingFolder();
+        break;
+    case CopyPath:
+        copyPath();
+        break;
+    default:
+        break;
+    }
+}
+
+void ListMenu::previewTargetNames() {
+    m_form.setPointer(Pointer::Busy);
+    const auto restorePointer = qScopeGuard([this] { m_form.setPointer(Pointer::Default); });
+    const TargetPreview preview = PreviewTargets(m_form.copyList(), m_form.destinationText(),
+                                                 m_form.duplicateRule(), m_form.eventPump());
+    m_form.setPointer(Pointer::Default);
+    PreviewTableModel model(preview, m_form.copyList());
+    TableRequest request;
+    request.title = QStringLiteral("Preview Target Names");
+    request.summary = preview.countsLine();
+    request.model = &model;
+    request.searchColumn = kSourceColumn;
+    m_form.ui().showTable(request);
+}
+
+void ListMenu::showLastCopyReport() {
+    if (m_report.isEmpty())
+        return;
+    CopyReportTableModel model(m_report);
+    TableRequest request;
+    request.title = QStringLiteral("Last Copy Report");
+    request.summary = m_report.countsLine();
+    request.model = &model;
+    request.searchColumn = kSourceColumn;
+    request.actionText = QStringLiteral("Save As\u2026");
+    request.action = [this] { saveReport(); };
+    m_form.ui().showTable(request);
+}
+
+void ListMenu::saveReport() {
+    const QString path =
+        m_form.ui().saveFileName({QStringLiteral("Save Copy Report"),
+                                  QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|"),
+                                  QStringLiteral("copy-report.csv")});
+    if (path.isEmpty())
+        return;
+    const QString why = writeWhole(path, CopyReportCsv(m_report));
+    if (!why.isEmpty())
+        ShowPlainMessage(m_form.ui(), QStringLiteral("The report was not saved.\r\n") + path +
+                                          QStringLiteral("\r\n") + why);
+}
+
+void ListMenu::keepOnlyEntriesNotCopied() {
+    if (m_report.isEmpty() || !m_listAsRun)
+        return;
+    std::vector<int> copied;
+    for (int row = 0; row < m_report.size(); ++row) {
+        if (wasCopied(m_report.outcome(row)))
+            copied.push_back(row + 1);
+    }
+    m_form.copyList().RemoveEntries(copied);
+}
+
+void ListMenu::openDestinationFolder() {
+    OpenWithShell(m_shell, m_form.destinationText());
+}
+
+void ListMenu::openContainingFolder() {
+    if (const std::optional<int> entry = m_form.controls().ListView1->selectedEntry())
+        OpenWithShell(m_shell, containingFolder(m_form.copyList().EntryText(*entry)));
+}
+
+void ListMenu::copyPath() {
+    if (const std::optional<int> entry = m_form.controls().ListView1->selectedEntry())
+        QGuiApplication::clipboard()->setText(m_form.copyList().EntryText(*entry));
+}
+
+CopyReport* ListMenu::reportForRun() {
+    m_report = CopyReport();
+    m_listAsRun = true;
+    return &m_report;
+}
+
+} // namespace brassmoor

@@ -1,0 +1,95 @@
+#include "copy_report.h"
+
+#include <algorithm>
+
+namespace brassmoor {
+
+QString CopyOutcomeText(CopyOutcome outcome) {
+    switch (outcome) {
+    case CopyOutcome::Copied:
+        return QStringLiteral("copied");
+    case CopyOutcome::Renamed:
+        return QStringLiteral("renamed");
+    case CopyOutcome::Numbered:
+        return QStringLiteral("numbered");
+    case CopyOutcome::Replaced:
+        return QStringLiteral("replaced");
+    case CopyOutcome::Skipped:
+        return QStringLiteral("skipped");
+    case CopyOutcome::Failed:
+        return QStringLiteral("failed");
+    }
+    return {};
+}
+
+void CopyReport::begin(const QString& destinationFolderPath) {
+    *this = CopyReport();
+    m_folder = destinationFolderPath;
+}
+
+void CopyReport::add(QStringView source, CopyOutcome outcome, bool plainTarget,
+                     const QString& target, const QString& failure) {
+    const int row = size();
+    m_sources.append(source);
+    m_outcomes.push_back(outcome);
+    ++m_counts[size_t(outcome)];
+    if (!plainTarget)
+        m_targets.emplace_back(row, target);
+    if (outcome == CopyOutcome::Failed)
+        m_failures.emplace_back(row, failure);
+}
+
+const QString* CopyReport::find(const std::vector<std::pair<int, QString>>& texts, int row) {
+    const auto at = std::lower_bound(texts.begin(), texts.end(), row,
+                                     [](const auto& entry, int r) { return entry.first < r; });
+    return at != texts.end() && at->first == row ? &at->second : nullptr;
+}
+
+QString CopyReport::target(int row) const {
+    if (const QString* own = find(m_targets, row))
+        return *own;
+    return PlainTarget(m_folder, source(row).toString());
+}
+
+QString CopyReport::failure(int row) const {
+    const QString* text = find(m_failures, row);
+    return text ? *text : QString();
+}
+
+QString CopyReport::countsLine() const {
+    QStringList parts;
+    for (int i = 0; i < kCopyOutcomeCount; ++i)
+        parts << QStringLiteral("%1 %2")
+                     .arg(m_counts[size_t(i)])
+                     .arg(CopyOutcomeText(CopyOutcome(i)));
+    return QStringLiteral("%1 entries: ").arg(size()) + parts.join(QStringLiteral(", "));
+}
+
+QString CsvField(QStringView text) {
+    const bool quote =
+        text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
+    if (!quote)
+        return text.toString();
+    QString field = text.toString();
+    field.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}
+
+QByteArray CopyReportCsv(const CopyReport& report) {
+    QString text = QStringLiteral("#,Source,Target,Outcome,Details\r\n");
+    for (int row = 0; row < report.size(); ++row) {
+        text += QString::number(row + 1);
+        text += u',';
+        text += CsvField(report.source(row));
+        text += u',';
+        text += CsvField(report.target(row));
+        text += u',';
+        text += CopyOutcomeText(report.outcome(row));
+        text += u',';
+        text += CsvField(report.failure(row));
+        text += QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+} // namespace brassmoor

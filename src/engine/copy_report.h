@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/duplicate_rules.h"
+#include "list/entry_store.h"
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <vector>
+
+namespace brassmoor {
+
+// What became of one entry of a copy run.
+enum class CopyOutcome : quint8 {
+    Copied,   // under its plain name
+    Renamed,  // under the rule's name
+    Numbered, // the rule's name was taken: numbered from the run's counter
+    Replaced, // over a file or link that was there
+    Skipped,  // no visible ordinary file there, or its own target
+    Failed,   // the copy failed and was reported
+};
+inline constexpr int kCopyOutcomeCount = 6;
+
+// "copied", "renamed", "numbered", "replaced", "skipped", "failed".
+QString CopyOutcomeText(CopyOutcome outcome);
+
+// The last copy run, entry by entry, kept cheaply: one outcome byte per entry
+// and the source texts packed; a target is kept only where it is not the plain
+// one, a failure's description only for a failure.
+class CopyReport {
+public:
+    // Starts a new report for a run into this folder (with its separator).
+    void begin(const QString& destinationFolderPath);
+    // The next entry. `target` is read only when it is not the plain target.
+    void add(QStringView source, CopyOutcome outcome, bool plainTarget, const QString& target,
+             const QString& failure = {});
+
+    bool isEmpty() const { return m_outcomes.empty(); }
+    int size() const { return int(m_outcomes.size()); }
+    const QString& destinationFolderPath() const { return m_folder; }
+    int count(CopyOutcome outcome) const { return m_counts[size_t(outcome)]; }
+
+    // Rows counted from 0, in list order.
+    QStringView source(int row) const { return m_sources.at(row); }
+    CopyOutcome outcome(int row) const { return m_outcomes[size_t(row)]; }
+    QString target(int row) const;
+    QString failure(int row) const;
+
+    // One line: the count of every outcome.
+    QString countsLine() const;
+
+private:
+    static const QString* find(const std::vector<std::pair<int, QString>>& texts, int row);
+
+    QString m_folder;
+    EntryStore m_sources;
+    std::vector<CopyOutcome> m_outcomes;
+    std::vector<std::pair<int, QString>> m_targets;  // rows with a target of their own, ascending
+    std::vector<std::pair<int, QString>> m_failures; // ascending
+    std::array<int, kCopyOutcomeCount> m_counts{};
+};
+
+// The report as CSV: UTF-8, a header row, CRLF line ends, fields quoted when
+// they hold a comma, a quote or a line break.
+QByteArray CopyReportCsv(const CopyReport& report);
+
+// One CSV field, quoted when needed.
+QString CsvField(QStringView text);
+
+} // namespace brassmoor

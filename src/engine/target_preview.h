@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/copy_report.h"
+#include "engine/duplicate_rule.h"
+#include "engine/duplicate_rules.h"
+#include "list/copy_list_model.h"
+#include "platform/event_pump.h"
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <vector>
+
+namespace brassmoor {
+
+// What a copy run would do with one entry.
+enum class PreviewAction : quint8 {
+    Copied,
+    Renamed,
+    Numbered,
+    Replaces,
+    SkippedNotFound,
+    SkippedHidden,
+    SkippedNotOrdinary,
+    SkippedOwnTarget,
+    FailsFolderInWay,
+    FailsSpecialInWay,
+    FailsNoDestination,
+    FailsNameTooLong,
+};
+inline constexpr int kPreviewActionCount = 12;
+
+// "copied", "renamed", ..., "would fail: the name is too long".
+QString PreviewActionText(PreviewAction action);
+
+// The outcome the copy run's report gives an entry the preview gives this action.
+CopyOutcome ExpectedOutcome(PreviewAction action);
+
+// Every final name a copy run would give, and what it would do, worked out by
+// the run's own naming code against the destination as it is now. Each row is
+// kept as its action and how its target is formed from the source, never as
+// text, so a list of millions previews in a few bytes per entry.
+class TargetPreview {
+public:
+    enum class Destination : quint8 { Found, Blank, Missing };
+    // How a row's target is formed from its source.
+    enum class Naming : quint8 { Plain, PathBased, CounterOfPlain, CounterOfPathBased };
+
+    Destination destination() const { return m_destination; }
+    const QString& destinationFolderPath() const { return m_folder; }
+    int size() const { return int(m_rows.size()); }
+    PreviewAction action(int row) const { return m_rows[size_t(row)].action; }
+    // The row's final name, given the row's source (the list's entry); empty
+    // when there is no destination to name it in.
+    QString target(int row, QStringView source) const;
+    int count(PreviewAction action) const { return m_counts[size_t(action)]; }
+    // One line for above the table: the counts, or why nothing would be copied.
+    QString countsLine() const;
+
+private:
+    friend TargetPreview PreviewTargets(const CopyListModel&, const QString&, DuplicateRule,
+                                        EventPump&);
+    struct Row {
+        PreviewAction action;
+        Naming naming;
+        CollisionCounter number;
+    };
+    void add(PreviewAction action, Naming naming = Naming::Plain, CollisionCounter number = 0);
+
+    Destination m_destination = Destination::Found;
+    QString m_folder;
+    std::vector<Row> m_rows;
+    std::array<int, kPreviewActionCount> m_counts{};
+};
+
+// Previews a copy run of the list into destinationText under the rule. Reads
+// the destination and the sources, writes nothing. The pump's keepPainting()
+// runs every few hundred entries, so the window paints and the list cannot
+// change meanwhile. Throws only CommandAbandoned (from the pump).
+TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinationText,
+                             DuplicateRule rule, EventPump& pump);
+
+} // namespace brassmoor
