@@ -28,7 +28,43 @@ bool occupied(const QString& path) {
     return ::lstat(ToNativeBytes(path).constData(), &st) == 0;
 }
 
+// The run's error reports, each offering to hold back the rest of the run's
+// failures; those then go into the run's report alone.
+class RunFailureBoxes final : public UiService {
+public:
+    explicit RunFailureBoxes(UiService& ui)
+        : m_ui(ui) {}
+    int heldBack() const { return m_heldBack; }
+
+    MessageAnswer showMessage(const MessageRequest& request) override {
+        if (m_holdBack) {
+            ++m_heldBack;
+            return MessageAnswer::Ok;
+        }
+        MessageRequest offered = request;
+        offered.checkBoxText = kHoldBackFailuresText;
+        offered.checkBoxTicked = &m_holdBack;
+        return m_ui.showMessage(offered);
+    }
+    QString inputBox(const QString& prompt, const QString& title) override {
+        return m_ui.inputBox(prompt, title);
+    }
+    QString openFiles(const OpenFileRequest& request) override { return m_ui.openFiles(request); }
+    QString browseForFolder(const QString& prompt) override { return m_ui.browseForFolder(prompt); }
+
+private:
+    UiService& m_ui;
+    bool m_holdBack = false;
+    int m_heldBack = 0;
+};
+
 } // namespace
+
+QString HeldBackFailuresMessage(int count) {
+    return (count == 1 ? QStringLiteral("1 further failure was not shown.")
+                       : QStringLiteral("%1 further failures were not shown.").arg(count)) +
+           QStringLiteral(" \"Show Last Copy Report\u2026\" lists them.");
+}
 
 bool FolderFound(const QString& destinationText) {
     // A folder given with its trailing slash is listed; one that may be written
@@ -52,7 +88,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
                       const std::function<void(const CopyRunResult&)>& finished,
                       CopyReport* report) {
-    Trap trap(ui, handler_identity::PushButton2_Click);
+    RunFailureBoxes failureBoxes(ui);
+    Trap trap(failureBoxes, handler_identity::PushButton2_Click);
     QString source;
     QString target;
     trap.setExtraText([&] {
@@ -146,7 +183,11 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     if (finished)
         finished(result);
 
-    trap.step(182, [&] { ShowPlainMessage(ui, kDoneMessage); });
+    trap.step(182, [&] {
+        ShowPlainMessage(ui, kDoneMessage);
+        if (failureBoxes.heldBack() > 0)
+            ShowPlainMessage(ui, HeldBackFailuresMessage(failureBoxes.heldBack()));
+    });
     trap.step(184, [&] { pointer.setPointer(Pointer::Default); });
     trap.step(186, [&] { progress.setProgress(0); });
     return result;

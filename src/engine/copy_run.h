@@ -18,6 +18,12 @@ inline const QString kNoFilesAddedMessage = QStringLiteral("No files added.");
 inline const QString kForgotDestinationMessage = QStringLiteral("You forgot to input destination");
 inline const QString kDestinationNotFoundMessage = QStringLiteral("Destination not found");
 inline const QString kDoneMessage = QStringLiteral("Done.");
+// The check box of the run's error report box.
+inline const QString kHoldBackFailuresText =
+    QStringLiteral("Do not show further failures of this run");
+
+// Shown after "Done." when the user held back the run's later failures.
+QString HeldBackFailuresMessage(int count);
 
 // True when the search with folders included finds the destination text as it
 // stands (a trailing separator lists the folder, which yields ".").
@@ -52,6 +58,10 @@ struct CopyRunResult {
 // `finished`, when given, hears the counts after the last entry and before
 // "Done." is shown, so the desktop can be told while the box waits for the
 // user; it must not throw.
+//
+// Every error report box offers a check box that holds back the run's later
+// failures: they then show no box, and after "Done." one message tells how
+// many were held back.
 //
 // `report`, when given, is started afresh and gets every entry that got past
 // the checks, with its outcome and final target.

@@ -2,6 +2,7 @@
 
 #include "platform/native_path.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -83,7 +84,14 @@ MessageAnswer QtUiService::showMessage(const MessageRequest& request) {
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    if (!request.checkBoxText.isEmpty()) {
+        auto* check = new QCheckBox(request.checkBoxText, &box);
+        check->setChecked(request.checkBoxTicked && *request.checkBoxTicked);
+        box.setCheckBox(check);
+    }
     const int answer = box.exec();
+    if (request.checkBoxTicked && box.checkBox())
+        *request.checkBoxTicked = box.checkBox()->isChecked();
     if (request.buttons == MessageButtons::YesNo)
         return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;

@@ -21,6 +21,10 @@ struct MessageRequest {
     QString title = kApplicationTitle;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    // A check box under the text when not empty; its state when the box closes
+    // goes to *checkBoxTicked (which it also starts from).
+    QString checkBoxText = QString();
+    bool* checkBoxTicked = nullptr;
 };
 
 struct OpenFileRequest {

@@ -3,7 +3,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -123,6 +130,69 @@ TEST(QtUiServiceMessages, TheRealBoxShowsPlainTextAndGivesTheButtonClicked) {
         EXPECT_EQ(service.showMessage(c.request), c.answer);
         EXPECT_TRUE(shown);
     }
+}
+
+// The check box's state when the box closes is handed back.
+TEST(QtUiServiceMessages, TheCheckBoxIsShownAndItsStateHandedBack) {
+    for (const bool tick : {false, true}) {
+        bool ticked = !tick;
+        MessageRequest request{"report", "Application Error"};
+        request.checkBoxText = "Do not show again";
+        request.checkBoxTicked = &ticked;
+        whenABoxIsShown([&](QMessageBox& box) {
+            ASSERT_NE(box.checkBox(), nullptr);
+            EXPECT_EQ(box.checkBox()->text(), "Do not show again");
+            box.checkBox()->setChecked(tick);
+            box.button(QMessageBox::Ok)->click();
+        });
+        QtUiService().showMessage(request);
+        EXPECT_EQ(ticked, tick);
+    }
+}
+
+// The table window shows the model in its own order, sorts on a header click
+// by the model's sort key, filters the search column, and runs its button.
+TEST(QtUiServiceTables, TheTableSortsFiltersAndRunsItsButton) {
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({"#", "Source"});
+    const QStringList sources{"/b/x", "/a/y", "/c/x"};
+    for (int row = 0; row < sources.size(); ++row) {
+        auto* number = new QStandardItem(QString::number(row + 1));
+        number->setData(row == 0 ? 10 : row + 1, Qt::UserRole); // sorts numerically
+        auto* source = new QStandardItem(sources[row]);
+        source->setData(sources[row], Qt::UserRole);
+        model.appendRow({number, source});
+    }
+    int pressed = 0;
+    TableRequest request{"Table", "3 rows", &model, 1, "Save As", [&] { ++pressed; }};
+    QStringList shownOrder, sortedOrder, filtered;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* table = dialog->findChild<QTableView*>();
+        const auto column = [&](int c) {
+            QStringList texts;
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                texts << table->model()->index(row, c).data().toString();
+            return texts;
+        };
+        shownOrder = column(1);
+        table->sortByColumn(0, Qt::AscendingOrder);
+        sortedOrder = column(1);
+        auto* search = dialog->findChild<QLineEdit*>();
+        search->setText("/x");
+        QTest::qWait(400);
+        filtered = column(1);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "Save As")
+                button->click();
+        dialog->reject();
+    });
+    QtUiService().showTable(request);
+    EXPECT_EQ(shownOrder, sources);
+    EXPECT_EQ(sortedOrder, (QStringList{"/a/y", "/c/x", "/b/x"}));
+    EXPECT_EQ(filtered, (QStringList{"/c/x", "/b/x"}));
+    EXPECT_EQ(pressed, 1);
 }
 
 } // namespace

@@ -20,7 +20,12 @@ MessageAnswer ScriptedUi::showMessage(const MessageRequest& request) {
     const MessageAnswer fallback =
         request.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     const MessageAnswer answer = takeOr(m_answers, fallback);
-    m_messages.push_back({request, answer});
+    bool ticked = false;
+    if (request.checkBoxTicked) {
+        ticked = takeOr(m_ticks, false);
+        *request.checkBoxTicked = ticked;
+    }
+    m_messages.push_back({request, answer, ticked});
     return answer;
 }
 

@@ -17,6 +17,7 @@ public:
     struct Shown {
         MessageRequest request;
         MessageAnswer answer;
+        bool ticked = false; // the check box, when the box had one
     };
     // A table as it was shown: headers and every cell's display text.
     struct ShownTable {
@@ -42,6 +43,8 @@ public:
     void queueInput(const QString& text) { m_inputs.push_back(text); }
     void queueOpenFiles(const QString& result) { m_openFiles.push_back(result); }
     void queueFolder(const QString& folder) { m_folders.push_back(folder); }
+    // For boxes with a check box; unticked when the queue is empty.
+    void queueTick(bool ticked) { m_ticks.push_back(ticked); }
     void queueMenuChoice(const QString& itemText) { m_menuChoices.push_back(itemText); }
     void queueTableActions(int presses) { m_tableActions.push_back(presses); }
     void queueSaveFile(const QString& path) { m_saveFiles.push_back(path); }
@@ -65,6 +68,7 @@ private:
     QStringList m_inputPrompts;
     std::vector<OpenFileRequest> m_openFileRequests;
     QStringList m_folderPrompts;
+    std::deque<bool> m_ticks;
     std::deque<QString> m_menuChoices;
     std::deque<int> m_tableActions;
     std::deque<QString> m_saveFiles;
