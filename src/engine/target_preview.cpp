@@ -1,11 +1,10 @@
 #include "target_preview.h"
 
 #include "engine/copy_run.h"
-#include "platform/file_attributes.h"
 #include "platform/native_path.h"
-#include "platform/platform_error.h"
 
 #include <QSet>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace brassmoor {
@@ -45,16 +44,24 @@ bool isBlank(const QString& text) {
     return true;
 }
 
+// Why FileFound turned the source down, in the terms of FileAttributes (links
+// followed; a dangling link is not there at all).
 PreviewAction whyNotFound(const QString& source) {
-    try {
-        const FileAttributes attributes = QueryAttributes(source);
-        if (attributes.folder || attributes.system)
-            return PreviewAction::SkippedNotOrdinary;
-        if (attributes.hidden)
-            return PreviewAction::SkippedHidden;
-    } catch (const PlatformError&) {
-    }
+    struct stat st {};
+    if (::stat(ToNativeBytes(source).constData(), &st) != 0)
+        return PreviewAction::SkippedNotFound;
+    if (!S_ISREG(st.st_mode))
+        return PreviewAction::SkippedNotOrdinary;
+    if (hiddenName(source))
+        return PreviewAction::SkippedHidden;
     return PreviewAction::SkippedNotFound;
+}
+
+// Nothing at all is there: FileFound would say no. One stat, where FileFound
+// and then the reason would take two for each missing source of a long list.
+bool nothingAt(const QString& path) {
+    struct stat st {};
+    return ::stat(ToNativeBytes(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 bool sameEntry(const QString& source, const struct stat& target) {
@@ -216,6 +223,10 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
         }
 
         const bool sourcePlanned = planned.contains(source);
+        if (!sourcePlanned && nothingAt(source)) {
+            preview.add(PreviewAction::SkippedNotFound, naming, number);
+            continue;
+        }
         if (!FileFound(source) && !(sourcePlanned && !hiddenName(source))) {
             preview.add(whyNotFound(source), naming, number);
             continue;
