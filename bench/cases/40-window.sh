@@ -4,6 +4,9 @@
 # peers as the engine cases, and against the engine helpers themselves:
 #   NAME brassmoor_s=<window median> peer_s=<peer median> ratio=<window/peer>
 #   window-overhead NAME=<window median / engine median>
+# Also what keeping the run's report costs (window-report-cost, the window
+# figure with the report over the one without) and the target-name preview of
+# the million-line list (window-preview-1m, absolute).
 # Then a 10,000,000-line list through the window: load, prune, scroll to the
 # end, select the last row, delete it, and the memory per entry.
 set -euo pipefail
@@ -85,6 +88,14 @@ window_case window-copy-small "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --tree "$SMALL" "$DEST"' \
     'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +'
+with_report=$WINDOW_MEDIAN
+
+# The same run keeping no report, for what the report costs.
+window_case window-copy-small-no-report "$dest" \
+    '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
+    '"$WINDOW_BENCH" copy --no-report --rule 2 --tree "$SMALL" "$DEST"' \
+    'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +'
+echo "window-report-cost copy-small=$(ratio "$with_report" "$WINDOW_MEDIAN")"
 
 window_case window-copy-unique "$dest" \
     '"$COPY_BENCH" --rule 2 --list "$UNIQUE" "$DEST"' \
@@ -111,6 +122,19 @@ window_case window-load-list-1m - \
     '"$WINDOW_BENCH" load "$LIST_FILE"' \
     'wc -l "$LIST_FILE"'
 load_1m=$WINDOW_MEDIAN
+
+# "Preview Target Names…" on the million entries, from the menu item to the
+# table painted: an absolute target of 3 s, with nothing to compare against.
+preview_dest=$BENCH_DATA/dest-preview
+mkdir -p -- "$preview_dest"
+export PREVIEW_DEST=$preview_dest
+previews=()
+for ((i = 0; i <= BENCH_RUNS; i++)); do
+    t=$(helper_seconds '"$WINDOW_BENCH" preview "$LIST_FILE" "$PREVIEW_DEST"') || exit 1
+    ((i > 0)) && previews+=("$t")
+done
+echo "window-preview-1m brassmoor_s=$(median "${previews[@]}") target_s=3"
+rmdir -- "$preview_dest"
 
 # grep writes the kept lines to a file: with its output on /dev/null it would
 # stop at the first line.

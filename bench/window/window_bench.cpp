@@ -7,6 +7,10 @@
 //   window_bench load FILE        "Load List Of Files From Text File" on FILE
 //   window_bench prune FILE TEXT  loads FILE untimed, then times
 //                                 "Remove Entries Containing X" with TEXT
+//       with --no-report, the run keeps no report (for its cost)
+//   window_bench preview FILE DEST  loads FILE untimed, then times
+//                                 "Preview Target Names…" from the menu item
+//                                 to the table shown and painted
 //   window_bench scale FILE TEXT  times loading, pruning, scrolling to the
 //                                 end, selecting the last row and deleting it,
 //                                 and measures memory per entry
@@ -16,7 +20,9 @@
 // result (see settle()); the copy's until "Done." is shown.
 #include "app/form1.h"
 #include "app/handler_guard.h"
+#include "app/list_menu.h"
 #include "engine/copy_run.h"
+#include "gui/qt_ui_service.h"
 #include "platform/qt_settings_area.h"
 #include "ui_form1.h"
 
@@ -67,6 +73,37 @@ public:
     QString inputBox(const QString&, const QString&) override { return pruneText; }
     QString openFiles(const OpenFileRequest&) override { return listFile; }
     QString browseForFolder(const QString&) override { return folder; }
+
+    // The menu answers with `menuChoice`; the real table window is shown and
+    // closed again once it has been painted.
+    QString menuChoice;
+    qint64 menuChosenAtNs = -1;
+    qint64 tableShownAtNs = -1;
+    QString tableSummary;
+    int chooseContextMenuItem(const ContextMenuRequest& request) override {
+        if (clock)
+            menuChosenAtNs = clock->nsecsElapsed();
+        for (qsizetype i = 0; i < request.items.size(); ++i)
+            if (request.items[i].text == menuChoice)
+                return int(i);
+        return -1;
+    }
+    void showTable(const TableRequest& request) override {
+        tableSummary = request.summary;
+        QTimer::singleShot(0, [this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            if (QTest::qWaitForWindowExposed(dialog)) {
+                dialog->repaint();
+                QGuiApplication::sync();
+                if (clock)
+                    tableShownAtNs = clock->nsecsElapsed();
+            }
+            dialog->close();
+        });
+        QtUiService().showTable(request);
+    }
 };
 
 // The help button is never pressed and the home page never drawn for; should
@@ -116,9 +153,10 @@ void clickOption(QRadioButton* button) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: window_bench copy --rule 1|2|3 (--list FILE | --tree DIR) DEST\n"
+    std::fprintf(stderr, "usage: window_bench copy [--no-report] --rule 1|2|3 "
+                         "(--list FILE | --tree DIR) DEST\n"
                          "       window_bench walk TREE | load FILE | prune FILE TEXT | "
-                         "scale FILE TEXT\n");
+                         "preview FILE DEST | scale FILE TEXT\n");
     return 2;
 }
 
@@ -192,9 +230,13 @@ int copy(int argc, char** argv) {
     int rule = 2;
     QString list;
     QString tree;
+    bool keepReport = true;
     int i = 2;
     for (; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rule") == 0)
+        if (std::strcmp(argv[i], "--no-report") == 0) {
+            keepReport = false;
+            --i;
+        } else if (std::strcmp(argv[i], "--rule") == 0)
             rule = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--list") == 0)
             list = QString::fromLocal8Bit(argv[i + 1]);
@@ -207,6 +249,7 @@ int copy(int argc, char** argv) {
         return usage();
 
     Bench bench;
+    bench.form->listMenu().setKeepReport(keepReport);
     Ui::Form1& c = bench.controls();
     if (!list.isEmpty()) {
         bench.ui.listFile = list;
@@ -261,6 +304,25 @@ int listCommand(const QStringList& args) {
         const double s = bench.timedClick(c.PushButton17);
         bench.finish("entries=" + QByteArray::number(bench.entries()) + " seconds=" + seconds(s),
                      bench.clean());
+    }
+    if (command == u"preview" && args.size() == 3) {
+        bench.ui.listFile = args.at(1);
+        bench.click(c.PushButton8);
+        c.Text1->setText(args.at(2));
+        settle(*bench.form);
+        bench.ui.menuChoice = ListMenu::itemTexts().at(0);
+        QElapsedTimer timer;
+        bench.ui.clock = &timer;
+        timer.start();
+        c.ListView1->setFocus();
+        QTest::keyClick(c.ListView1, Qt::Key_F10, Qt::ShiftModifier);
+        const bool shown = bench.ui.menuChosenAtNs >= 0 && bench.ui.tableShownAtNs >= 0;
+        if (!shown)
+            std::fprintf(stderr, "window_bench: the preview table was not shown\n");
+        const double s = shown ? (bench.ui.tableShownAtNs - bench.ui.menuChosenAtNs) / 1e9 : 0;
+        std::fprintf(stderr, "preview: %s\n", qPrintable(bench.ui.tableSummary));
+        bench.finish("entries=" + QByteArray::number(bench.entries()) + " seconds=" + seconds(s),
+                     bench.clean() && shown);
     }
     if (command == u"scale" && args.size() == 3) {
         CopyListView* view = c.ListView1;

@@ -174,8 +174,8 @@ void ListMenu::copyPath() {
 
 CopyReport* ListMenu::reportForRun() {
     m_report = CopyReport();
-    m_listAsRun = true;
-    return &m_report;
+    m_listAsRun = m_keepReport;
+    return m_keepReport ? &m_report : nullptr;
 }
 
 } // namespace brassmoor

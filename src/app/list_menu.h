@@ -36,6 +36,8 @@ public:
     // The report the next run fills (emptied now, so a run that stops at its
     // checks leaves none).
     CopyReport* reportForRun();
+    // For measurements: runs without a report (and none to show) when off.
+    void setKeepReport(bool keep) { m_keepReport = keep; }
     const CopyReport& lastReport() const { return m_report; }
 
 private:
@@ -46,6 +48,7 @@ private:
     CopyReport m_report;
     // The list is as the last run saw it, so the report's rows are its entries.
     bool m_listAsRun = false;
+    bool m_keepReport = true;
 };
 
 } // namespace brassmoor
