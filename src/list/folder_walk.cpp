@@ -5,29 +5,64 @@
 #include "report/handler_identities.h"
 #include "report/trap.h"
 
-#include <unordered_set>
-
 namespace brassmoor {
 
 namespace {
 
-struct IdentityHash {
-    std::size_t operator()(const EntryIdentity& id) const noexcept {
-        return std::hash<quint64>()(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
-    }
-};
-
-// The folders entered in one walk, by device and inode.
+// The folders entered in one walk, by device and inode: an open-addressing
+// table, as a walk enters each of tens of thousands of folders once.
 class EnteredFolders {
 public:
-    EnteredFolders() { m_seen.reserve(4096); }
+    EnteredFolders()
+        : m_slots(1024) {}
 
     // True the first time a folder is seen; a folder whose identity cannot be
     // read is let through (it will simply list as nothing).
-    bool enter(const std::optional<EntryIdentity>& id) { return !id || m_seen.insert(*id).second; }
+    bool enter(const std::optional<EntryIdentity>& id) {
+        if (!id)
+            return true;
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        if (!insert(*id))
+            return false;
+        ++m_used;
+        return true;
+    }
 
 private:
-    std::unordered_set<EntryIdentity, IdentityHash> m_seen;
+    struct Slot {
+        EntryIdentity id;
+        bool used = false;
+    };
+
+    bool insert(const EntryIdentity& id) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash(id) & mask;; i = (i + 1) & mask) {
+            if (!m_slots[i].used) {
+                m_slots[i] = {id, true};
+                return true;
+            }
+            if (m_slots[i].id == id)
+                return false;
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.used)
+                insert(slot.id);
+        }
+    }
+
+    static std::size_t hash(const EntryIdentity& id) {
+        return std::size_t(
+            (id.inode ^ (id.device << 32 | id.device >> 32)) * 0x9E3779B97F4A7C15ULL >> 16);
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half used
+    std::size_t m_used = 0;
 };
 
 // Lists one folder: appends its walkable subfolders to `subfolders` and, when

@@ -62,8 +62,23 @@ struct DirectorySearch::Listing {
 
     explicit Listing(int folderFd)
         : fd(folderFd)
-        , buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
-    ~Listing() { ::close(fd); }
+        , buffer(takeBuffer()) {}
+    ~Listing() {
+        ::close(fd);
+        spareBuffer() = std::move(buffer);
+    }
+
+    // One buffer is kept for the next listing of the thread, so a walk of
+    // tens of thousands of folders does not allocate and free one each time.
+    static std::unique_ptr<char[]>& spareBuffer() {
+        thread_local std::unique_ptr<char[]> spare;
+        return spare;
+    }
+    static std::unique_ptr<char[]> takeBuffer() {
+        if (std::unique_ptr<char[]>& spare = spareBuffer())
+            return std::move(spare);
+        return std::make_unique_for_overwrite<char[]>(kBufferSize);
+    }
 
     // The next raw entry, or null at the end; throws when reading fails.
     const dirent64* nextEntry() {

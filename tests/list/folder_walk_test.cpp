@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -137,12 +138,16 @@ TEST(GetSubFolders, AFolderThatCannotBeListedFailsTheWalkAndLeavesTheListAsItWas
 
 TEST(GetSubFolders, YieldsWhileListingAndUnwindsWhenTheWindowCloses) {
     TempTree tree;
-    for (int i = 0; i < 40; ++i)
+    // More folders than the walk's table of entered folders first holds.
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
         tree.makeFolder(QStringLiteral("top/f%1/g").arg(i));
     ScriptedPump pump;
     QStringList folders{tree.at("top/")};
     GetSubFolders(folders, true, pump);
-    EXPECT_GE(pump.yields, 81); // at least once per folder listed
+    EXPECT_EQ(folders.size(), 2 * count + 1);
+    EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()).size(), 2 * count + 1);
+    EXPECT_GE(pump.yields, 2 * count + 1); // at least once per folder listed
 
     pump.yields = 0;
     pump.onYield = [](int yields) {
