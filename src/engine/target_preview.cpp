@@ -5,7 +5,9 @@
 
 #include <QSet>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace brassmoor {
 
@@ -62,6 +64,14 @@ PreviewAction whyNotFound(const QString& source) {
 bool nothingAt(const QString& path) {
     struct stat st {};
     return ::stat(ToNativeBytes(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+// The device and inode of what the path leads to, links followed.
+std::optional<std::pair<dev_t, ino_t>> identityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(ToNativeBytes(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair(st.st_dev, st.st_ino);
 }
 
 bool sameEntry(const QString& source, const struct stat& target) {
@@ -201,6 +211,17 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
     DirectSteps steps;
     CollisionCounter counter = 1;
     const RuleInForce ruleInForce = [rule] { return rule; };
+    // A source in the destination folder, however its folder is spelt, is
+    // looked up among the planned names as the target of its name would be.
+    const auto destinationIdentity = identityOf(preview.m_folder);
+    const auto plannedName = [&](const QString& source) {
+        if (planned.isEmpty())
+            return source;
+        const qsizetype cut = source.lastIndexOf(kNativeSeparator);
+        if (cut < 0 || identityOf(source.left(cut + 1)) != destinationIdentity)
+            return source;
+        return preview.m_folder + source.mid(cut + 1);
+    };
     QString target;
     for (int i = 1; i <= n; ++i) {
         if (i % kEntriesBetweenPumps == 0)
@@ -222,12 +243,13 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
             number = counterBefore;
         }
 
-        const bool sourcePlanned = planned.contains(source);
+        const QString sourceName = plannedName(source);
+        const bool sourcePlanned = planned.contains(sourceName);
         if (!sourcePlanned && nothingAt(source)) {
             preview.add(PreviewAction::SkippedNotFound, naming, number);
             continue;
         }
-        if (!FileFound(source) && !(sourcePlanned && !hiddenName(source))) {
+        if (!FileFound(source) && !(sourcePlanned && !hiddenName(sourceName))) {
             preview.add(whyNotFound(source), naming, number);
             continue;
         }
@@ -237,7 +259,7 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
             PreviewAction action = PreviewAction::Copied;
             if (nameTooLong(target)) {
                 action = PreviewAction::FailsNameTooLong;
-            } else if (target == source) {
+            } else if (target == sourceName) {
                 action = PreviewAction::SkippedOwnTarget;
             } else if (planned.contains(target)) {
                 action = PreviewAction::Replaces;

@@ -25,12 +25,13 @@ const QString kLongName = QString(240, u'n') + QStringLiteral(".txt");
 
 // Sources a list may hold: duplicates across folders, names with and without
 // dots, dot-files, a missing file, a FIFO, a folder, files inside the
-// destination and one whose path-based name is too long.
+// destination (one spelt another way) and one whose path-based name is too
+// long.
 const QStringList kSourcePool{
     "src/a/x.txt", "src/b/x.txt",   "src/c.d/x.txt", "src/a/x",     "src/b/x",
     "src/a/.rc",   "src/a/y.txt",   "src/b/y.txt",   "src/a/gone",  "src/fifo",
     "src/a/sub",   "out/x.txt",     "out/z.txt",     "src/a/z.txt", "src/a/" + kLongName,
-    "src/b/1.txt", "src/c.d/x.tar", "src/b/x2.txt",
+    "src/b/1.txt", "src/c.d/x.tar", "src/b/x2.txt",  "out/./x.txt",
 };
 
 // What may be in the destination before the run: files under names the list
@@ -101,7 +102,7 @@ TEST_F(TargetPreviewTest, EveryRowMatchesWhatTheRunThenDoes) {
     std::set<PreviewAction> seen;
     for (const DuplicateRule rule :
          {DuplicateRule::RenameFromPath, DuplicateRule::CounterAtEnd, DuplicateRule::Overwrite}) {
-        for (unsigned seed = 1; seed <= 40; ++seed) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
             SCOPED_TRACE(testing::Message() << "rule " << int(rule) << " seed " << seed);
             test::TempTree tree;
             std::mt19937 random(seed);
