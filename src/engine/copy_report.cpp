@@ -28,15 +28,15 @@ void CopyReport::begin(const QString& destinationFolderPath) {
 }
 
 void CopyReport::add(QStringView source, CopyOutcome outcome, bool plainTarget,
-                     const QString& target, const QString& failure) {
+                     const QString& target, const QString& details) {
     const int row = size();
     m_sources.append(source);
     m_outcomes.push_back(outcome);
     ++m_counts[size_t(outcome)];
     if (!plainTarget)
         m_targets.emplace_back(row, target);
-    if (outcome == CopyOutcome::Failed)
-        m_failures.emplace_back(row, failure);
+    if (!details.isEmpty())
+        m_failures.emplace_back(row, details);
 }
 
 const QString* CopyReport::find(const std::vector<std::pair<int, QString>>& texts, int row) {
@@ -63,6 +63,14 @@ QString CopyReport::countsLine() const {
                      .arg(m_counts[size_t(i)])
                      .arg(CopyOutcomeText(CopyOutcome(i)));
     return QStringLiteral("%1 entries: ").arg(size()) + parts.join(QStringLiteral(", "));
+}
+
+QString JoinedDetails(const QString& first, const QString& second) {
+    if (first.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return first;
+    return first + QStringLiteral("; ") + second;
 }
 
 QString CsvField(QStringView text) {

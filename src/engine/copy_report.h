@@ -31,9 +31,10 @@ class CopyReport {
 public:
     // Starts a new report for a run into this folder (with its separator).
     void begin(const QString& destinationFolderPath);
-    // The next entry. `target` is read only when it is not the plain target.
+    // The next entry. `target` is read only when it is not the plain target;
+    // `details` are the descriptions of the entry's failures, if any.
     void add(QStringView source, CopyOutcome outcome, bool plainTarget, const QString& target,
-             const QString& failure = {});
+             const QString& details = {});
 
     bool isEmpty() const { return m_outcomes.empty(); }
     int size() const { return int(m_outcomes.size()); }
@@ -56,9 +57,12 @@ private:
     EntryStore m_sources;
     std::vector<CopyOutcome> m_outcomes;
     std::vector<std::pair<int, QString>> m_targets;  // rows with a target of their own, ascending
-    std::vector<std::pair<int, QString>> m_failures; // ascending
+    std::vector<std::pair<int, QString>> m_failures; // rows with details, ascending
     std::array<int, kCopyOutcomeCount> m_counts{};
 };
+
+// The two texts joined by "; ", or the one that is not empty.
+QString JoinedDetails(const QString& first, const QString& second);
 
 // The report as CSV: UTF-8, a header row, CRLF line ends, fields quoted when
 // they hold a comma, a quote or a line break.

@@ -8,7 +8,9 @@
 #include "report/handler_identities.h"
 #include "report/trap.h"
 
+#include <QRegularExpression>
 #include <sys/stat.h>
+#include <utility>
 
 namespace brassmoor {
 
@@ -29,16 +31,22 @@ bool occupied(const QString& path) {
 }
 
 // The run's error reports, each offering to hold back the rest of the run's
-// failures; those then go into the run's report alone.
+// failures; those then go into the run's report alone. Only failures while
+// the entries are copied are held back, since only those the report can list.
 class RunFailureBoxes final : public UiService {
 public:
     explicit RunFailureBoxes(UiService& ui)
         : m_ui(ui) {}
     int heldBack() const { return m_heldBack; }
+    void setCopyingEntries(bool copying) { m_copyingEntries = copying; }
+    // The failures held back since the last call, other than the copy's own
+    // (step 172, which the report gives anyway): their descriptions and steps.
+    QString takeOtherFailures() { return std::exchange(m_otherFailures, QString()); }
 
     MessageAnswer showMessage(const MessageRequest& request) override {
-        if (m_holdBack) {
+        if (m_holdBack && m_copyingEntries) {
             ++m_heldBack;
+            noteOtherFailure(request.text);
             return MessageAnswer::Ok;
         }
         MessageRequest offered = request;
@@ -53,9 +61,24 @@ public:
     QString browseForFolder(const QString& prompt) override { return m_ui.browseForFolder(prompt); }
 
 private:
+    // The report text starts with the description and names the step
+    // ("... at line 126").
+    void noteOtherFailure(const QString& text) {
+        static const QRegularExpression line(QStringLiteral("at line (\\d+)"));
+        const QString label = line.match(text).captured(1);
+        if (label == u"172")
+            return;
+        if (!m_otherFailures.isEmpty())
+            m_otherFailures += QStringLiteral("; ");
+        m_otherFailures += text.left(text.indexOf(QStringLiteral("\r\n"))) +
+                           QStringLiteral(" (at line ") + label + u')';
+    }
+
     UiService& m_ui;
     bool m_holdBack = false;
+    bool m_copyingEntries = false;
     int m_heldBack = 0;
+    QString m_otherFailures;
 };
 
 } // namespace
@@ -128,6 +151,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     };
 
     // Steps 122 to 174: every entry, first to last.
+    failureBoxes.setCopyingEntries(true);
     for (int i = 1; i <= n; ++i) {
         trap.step(124, [&] {
             progress.setProgress(double(i) / n * 100.0);
@@ -142,7 +166,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         if (!trap.test(170, [&] { return FileFound(source); })) {
             ++result.skipped;
             if (report)
-                report->add(source, CopyOutcome::Skipped, !renamed, target);
+                report->add(source, CopyOutcome::Skipped, !renamed, target,
+                            failureBoxes.takeOtherFailures());
             continue;
         }
         // Stays a failure when the copy throws (and is reported).
@@ -177,8 +202,10 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         });
         ++*outcome;
         if (report)
-            report->add(source, reported, !renamed && !numbered, target, failure);
+            report->add(source, reported, !renamed && !numbered, target,
+                        JoinedDetails(failure, failureBoxes.takeOtherFailures()));
     }
+    failureBoxes.setCopyingEntries(false);
 
     if (finished)
         finished(result);
