@@ -1,5 +1,5 @@
 // Runs the copy run without a window, for the timings in bench/cases/10-copy.sh:
-//   copy_bench [--rule 1|2|3] (--list FILE | --tree DIR) DEST
+//   copy_bench [--rule 1|2|3] [--workers N] (--list FILE | --tree DIR) DEST
 // --list takes the copy list from a list file (one path a line), --tree from
 // every file below DIR (as `find DIR -type f` lists them). Prints the counts
 // and the seconds the RunCopy call itself took (the window's cases compare
@@ -65,7 +65,8 @@ QList<QString> linesOf(const char* listFile) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: copy_bench [--rule 1|2|3] (--list FILE | --tree DIR) DEST\n");
+    std::fprintf(
+        stderr, "usage: copy_bench [--rule 1|2|3] [--workers N] (--list FILE | --tree DIR) DEST\n");
     return 2;
 }
 
@@ -73,17 +74,21 @@ int run(int argc, char** argv) {
     DuplicateRule rule = DuplicateRule::CounterAtEnd;
     QList<QString> paths;
     bool haveSource = false;
+    int workers = -1; // as many as the machine's cores call for
     int i = 1;
     for (; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rule") == 0)
             rule = DuplicateRule(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--workers") == 0)
+            workers = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--list") == 0)
             paths = linesOf(argv[i + 1]);
         else if (std::strcmp(argv[i], "--tree") == 0)
             paths = filesBelow(argv[i + 1]);
         else
             return usage();
-        haveSource = std::strncmp(argv[i], "--rule", 6) != 0 || haveSource;
+        haveSource = (std::strcmp(argv[i], "--list") == 0 || std::strcmp(argv[i], "--tree") == 0) ||
+                     haveSource;
     }
     if (!haveSource || i + 1 != argc)
         return usage();
@@ -97,7 +102,8 @@ int run(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     const CopyRunResult result = RunCopy(
-        list, QString::fromUtf8(argv[i]), [rule] { return rule; }, ui, pointer, progress, pump);
+        list, QString::fromUtf8(argv[i]), [rule] { return rule; }, ui, pointer, progress, pump, {},
+        nullptr, workers);
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("entries=%d copied=%d counter=%llu messages=%d reports=%d seconds=%.4f\n",
                 list.EntryCount(), result.copied, static_cast<unsigned long long>(result.counter),

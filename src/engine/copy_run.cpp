@@ -1,5 +1,6 @@
 #include "copy_run.h"
 
+#include "engine/copy_ahead.h"
 #include "platform/directory_search.h"
 #include "platform/file_attributes.h"
 #include "platform/file_copy.h"
@@ -9,7 +10,11 @@
 #include "report/trap.h"
 
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 
 namespace brassmoor {
@@ -83,6 +88,37 @@ private:
 
 } // namespace
 
+namespace {
+
+// Flushes on a thread of its own: a big copy can take seconds to reach the
+// disk, and the window keeps painting meanwhile.
+void flushWhilePainting(FileCopier& copier, EventPump& pump) {
+    std::exception_ptr failure;
+    std::atomic<bool> done = false;
+    std::thread flusher([&] {
+        try {
+            copier.flush();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    try {
+        while (!done) {
+            pump.keepPainting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    } catch (...) {
+        flusher.join();
+        throw;
+    }
+    flusher.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
 QString HeldBackFailuresMessage(int count) {
     return (count == 1 ? QStringLiteral("1 further failure was not shown.")
                        : QStringLiteral("%1 further failures were not shown.").arg(count)) +
@@ -109,8 +145,8 @@ bool FolderFound(const QString& destinationText) {
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
-                      const std::function<void(const CopyRunResult&)>& finished,
-                      CopyReport* report) {
+                      const std::function<void(const CopyRunResult&)>& finished, CopyReport* report,
+                      int workers) {
     RunFailureBoxes failureBoxes(ui);
     Trap trap(failureBoxes, handler_identity::PushButton2_Click);
     QString source;
@@ -141,6 +177,9 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
 
     const QString folderPath = DestinationFolderPath(destinationText);
     FileCopier copier([&] { pump.keepPainting(); });
+    CopyAhead ahead(
+        folderPath, n, [&](int entry) { return list.EntryText(entry); },
+        workers < 0 ? CopyAhead::WorkersForThisMachine() : workers);
     if (report)
         report->begin(folderPath);
     // For the report: whether the rule renamed, and whether a taken name was numbered.
@@ -163,6 +202,9 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         const TargetPlacement placement =
             DecideTarget(trap, folderPath, source, ruleInForce, counter, target, foundAndRenamed);
 
+        // A copy made ahead, if any; placing it checks that it still stands
+        // for the source.
+        std::unique_ptr<PreparedCopy> prepared = ahead.take(i, [&] { pump.keepPainting(); });
         if (!trap.test(170, [&] { return FileFound(source); })) {
             ++result.skipped;
             if (report)
@@ -178,7 +220,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
             try {
                 if (placement.replacing) {
                     const bool replacing = report && occupied(target);
-                    const bool copied = copier.copyReplacing(source, target);
+                    const bool copied = copier.copyReplacing(source, target, std::move(prepared));
                     outcome = copied ? &result.copied : &result.skipped;
                     reported = !copied     ? CopyOutcome::Skipped
                                : replacing ? CopyOutcome::Replaced
@@ -186,11 +228,14 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                     return;
                 }
                 // The rule's name is taken too: number it from the run's counter.
-                copier.copyBesideExisting(source, target, [&] {
-                    numbered = true;
-                    target = CounterTarget(placement.numberingBase, counter++);
-                    return target;
-                });
+                copier.copyBesideExisting(
+                    source, target,
+                    [&] {
+                        numbered = true;
+                        target = CounterTarget(placement.numberingBase, counter++);
+                        return target;
+                    },
+                    std::move(prepared));
                 outcome = &result.copied;
                 reported = numbered  ? CopyOutcome::Numbered
                            : renamed ? CopyOutcome::Renamed
@@ -206,6 +251,9 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                         JoinedDetails(failure, failureBoxes.takeOtherFailures()));
     }
     failureBoxes.setCopyingEntries(false);
+
+    // "Done." means the copies are on the disk.
+    trap.step(180, [&] { flushWhilePainting(copier, pump); });
 
     if (finished)
         finished(result);

@@ -66,11 +66,19 @@ struct CopyRunResult {
 // `report`, when given, is started afresh and gets every entry that got past
 // the checks, with its outcome and final target.
 //
-// Throws only CommandAbandoned (from the pump, when the window closes).
+// Every decision is made here, in list order; the data of the entries ahead
+// is copied meanwhile by `workers` threads (CopyAhead; the machine's cores
+// when negative, none when 0), with exactly the outcome of copying one file
+// after another. Before "Done." the destination's file system is flushed to
+// the disk (step 180), so that "Done." means the copies would survive a power
+// cut; a flush that fails is reported and "Done." still follows.
+//
+// Throws only CommandAbandoned (from the pump, when the window closes); the
+// copies in flight then vanish and no name holds a partial file.
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
                       const std::function<void(const CopyRunResult&)>& finished = {},
-                      CopyReport* report = nullptr);
+                      CopyReport* report = nullptr, int workers = -1);
 
 } // namespace brassmoor

@@ -41,6 +41,7 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     void reset(int fd = -1) {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -83,12 +84,32 @@ QByteArray randomTemporaryName() {
     return QByteArray(text);
 }
 
+// The same file, unchanged since `was` was taken.
+bool sameVersion(const struct stat& now, const struct stat& was) {
+    return now.st_dev == was.st_dev && now.st_ino == was.st_ino && now.st_size == was.st_size &&
+           now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec == was.st_ctim.tv_nsec &&
+           S_ISREG(now.st_mode);
+}
+
+// Starts writing a finished copy to the disk without waiting for it, so the
+// flush at the end of a run has little left to do.
+void startWriteBack(int fd) {
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool isCopyRangeUnsupported(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
            error == EBADF;
 }
 
 } // namespace
+
+struct PreparedCopy::Data {
+    Fd fd;                          // the unnamed copy
+    struct stat source {};          // the source as it was copied
+    std::pair<dev_t, ino_t> folder; // the folder the copy lies in
+};
 
 struct FileCopier::Source {
     Fd fd;
@@ -146,15 +167,25 @@ void FileCopier::setKeepFolderOpen(bool keep) {
     m_keepFolderOpen = keep;
 }
 
-bool FileCopier::copyReplacing(const QString& source, const QString& target) {
+bool FileCopier::copyReplacing(const QString& source, const QString& target,
+                               std::unique_ptr<PreparedCopy> prepared) {
     bool sameFile = false;
-    copy(source, target, Mode::Replace, {}, &sameFile);
+    copy(source, target, Mode::Replace, {}, &sameFile, std::move(prepared));
     return !sameFile;
 }
 
 QString FileCopier::copyBesideExisting(const QString& source, const QString& target,
-                                       const std::function<QString()>& nextName) {
-    return copy(source, target, Mode::NoReplace, nextName, nullptr);
+                                       const std::function<QString()>& nextName,
+                                       std::unique_ptr<PreparedCopy> prepared) {
+    return copy(source, target, Mode::NoReplace, nextName, nullptr, std::move(prepared));
+}
+
+void FileCopier::flush() {
+    if (m_folder.isEmpty())
+        return;
+    Fd folder(::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0 || ::syncfs(folder.get()) != 0)
+        throwErrno(errno);
 }
 
 int FileCopier::folderFd(const QByteArray& folder) {
@@ -169,11 +200,15 @@ int FileCopier::folderFd(const QByteArray& folder) {
         throwErrno(errno);
     m_folderFd = fd;
     m_folder = folder;
+    struct stat st {};
+    m_folderIdentity = ::fstat(fd, &st) == 0 ? std::make_pair(st.st_dev, st.st_ino)
+                                             : std::make_pair(dev_t(0), ino_t(0));
     return fd;
 }
 
 QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode mode,
-                         const std::function<QString()>& nextName, bool* sameFile) {
+                         const std::function<QString()>& nextName, bool* sameFile,
+                         std::unique_ptr<PreparedCopy> prepared) {
     struct CloseFolder {
         FileCopier& copier;
         ~CloseFolder() {
@@ -187,21 +222,29 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
     QByteArray folder, name;
     splitTarget(target, folder, name);
 
-    // Non-blocking so that a FIFO without a writer or a device cannot hang the run.
     Source source;
-    source.fd.reset(::open(ToNativeBytes(sourcePath).constData(),
-                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (source.fd.get() < 0)
-        throwErrno(errno);
-    if (::fstat(source.fd.get(), &source.st) != 0)
-        throwErrno(errno);
-    if (S_ISDIR(source.st.st_mode))
-        throwErrno(EISDIR);
-    if (!S_ISREG(source.st.st_mode))
-        throwNotOrdinary();
-
     Staged staged;
     staged.dir = folderFd(folder);
+    // A copy made ahead stands for this one only while the source is still the
+    // file that was copied and the copy lies in this very folder.
+    if (prepared && m_folderIdentity == prepared->m_data->folder &&
+        ::stat(ToNativeBytes(sourcePath).constData(), &source.st) == 0 &&
+        sameVersion(source.st, prepared->m_data->source)) {
+        staged.fd.reset(prepared->m_data->fd.release());
+    } else {
+        // Non-blocking so that a FIFO without a writer or a device cannot hang the run.
+        source.fd.reset(::open(ToNativeBytes(sourcePath).constData(),
+                               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (source.fd.get() < 0)
+            throwErrno(errno);
+        if (::fstat(source.fd.get(), &source.st) != 0)
+            throwErrno(errno);
+        if (S_ISDIR(source.st.st_mode))
+            throwErrno(EISDIR);
+        if (!S_ISREG(source.st.st_mode))
+            throwNotOrdinary();
+    }
+    prepared.reset();
 
     if (mode == Mode::Replace) {
         struct stat st {};
@@ -222,12 +265,14 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
         } else if (errno != ENOENT) {
             throwErrno(errno);
         }
-        stage(source, staged);
+        if (staged.fd.get() < 0)
+            stage(source, staged);
         placeReplacing(staged, name);
         return target;
     }
 
-    stage(source, staged);
+    if (staged.fd.get() < 0)
+        stage(source, staged);
     QString current = target;
     for (int tries = 0; !placeNoReplace(staged, name); ++tries) {
         if (!nextName || tries >= kMaxNameTries)
@@ -274,6 +319,7 @@ void FileCopier::stage(Source& source, Staged& staged) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st.st_mtim};
     if (::futimens(staged.fd.get(), times) != 0)
         throwErrno(errno);
+    startWriteBack(staged.fd.get());
 }
 
 void FileCopier::copyData(int in, int out, long long size) {
@@ -425,6 +471,48 @@ void FileCopier::placeReplacing(Staged& staged, const QByteArray& name) {
     if (::renameat(staged.dir, staged.temporaryName.constData(), staged.dir, name.constData()) != 0)
         throwErrno(errno);
     staged.temporaryName.clear();
+}
+
+PreparedCopy::~PreparedCopy() = default;
+
+long long PreparedCopy::size() const {
+    return m_data->source.st_size;
+}
+
+std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(int folderFd, const QString& sourcePath,
+                                                    long long maxBytes) {
+    Fd in(::open(ToNativeBytes(sourcePath).constData(),
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    auto data = std::make_unique<Data>();
+    struct stat folder {};
+    if (in.get() < 0 || ::fstat(in.get(), &data->source) != 0 || !S_ISREG(data->source.st_mode) ||
+        data->source.st_size > maxBytes || ::fstat(folderFd, &folder) != 0)
+        return nullptr;
+    data->folder = {folder.st_dev, folder.st_ino};
+    const mode_t permissions = data->source.st_mode & 0777;
+    data->fd.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions));
+    if (data->fd.get() < 0)
+        return nullptr;
+    const int out = data->fd.get();
+    long long done = 0;
+    while (done < data->source.st_size) {
+        const ssize_t n = ::copy_file_range(in.get(), nullptr, out, nullptr,
+                                            size_t(data->source.st_size - done), 0);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return nullptr; // unusual: the turn copies it the careful way
+        }
+        done += n;
+    }
+    // The umask may have narrowed the bits given at creation.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, data->source.st_mtim};
+    if (::fchmod(out, permissions) != 0 || ::futimens(out, times) != 0)
+        return nullptr;
+    startWriteBack(out);
+    std::unique_ptr<PreparedCopy> prepared(new PreparedCopy);
+    prepared->m_data = std::move(data);
+    return prepared;
 }
 
 } // namespace brassmoor

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <sys/types.h>
+#include <utility>
 
 namespace brassmoor {
 
@@ -21,6 +22,32 @@ namespace brassmoor {
 // byte as it was and no temporary file remains. The source is opened so that a FIFO or device can
 // never block, and refused unless it is an ordinary file.
 //
+// A complete copy of a source made ahead of its turn, on any thread, in an
+// unnamed temporary file of the target folder: it has no name until a copier
+// places it, and vanishes with its descriptor if it is never placed.
+class PreparedCopy {
+public:
+    ~PreparedCopy();
+    PreparedCopy(const PreparedCopy&) = delete;
+    PreparedCopy& operator=(const PreparedCopy&) = delete;
+
+    long long size() const;
+
+    // Copies the source into the folder open as folderFd, carrying its bits
+    // and modification time and starting the write-back; none when the source
+    // is not an ordinary file of at most maxBytes, when the file system has no
+    // unnamed temporary files, or on any failure: the entry's turn then copies
+    // it afresh and meets the failure there. Safe to call from any thread.
+    static std::unique_ptr<PreparedCopy> Prepare(int folderFd, const QString& source,
+                                                 long long maxBytes);
+
+private:
+    friend class FileCopier;
+    PreparedCopy() = default;
+    struct Data;
+    std::unique_ptr<Data> m_data;
+};
+
 // One copier serves a whole run: it keeps the last target folder open and
 // remembers the chunk size that suits the disks.
 class FileCopier {
@@ -35,7 +62,8 @@ public:
     // file or a file the user may not write at target is a failure. Returns
     // false, having done nothing, when the target is the source itself (same
     // device and inode).
-    bool copyReplacing(const QString& source, const QString& target);
+    bool copyReplacing(const QString& source, const QString& target,
+                       std::unique_ptr<PreparedCopy> prepared = {});
 
     // Places the copy at target only while that name is free. When it is taken
     // by a file or link, nextName() gives the next name to try, in the same
@@ -43,7 +71,17 @@ public:
     // a failure. A folder or special file at a name is a failure. Returns the
     // path the copy was placed at.
     QString copyBesideExisting(const QString& source, const QString& target,
-                               const std::function<QString()>& nextName = {});
+                               const std::function<QString()>& nextName = {},
+                               std::unique_ptr<PreparedCopy> prepared = {});
+
+    // Either copy above takes a prepared copy of the source in the target's
+    // folder and places it instead of copying again, as long as the source is
+    // still the very file that was copied (device, inode, size, change and
+    // modification times); otherwise it copies afresh.
+
+    // Flushes the file system holding the last target folder to the disk, so
+    // that the copies survive a power cut. Throws PlatformError when it fails.
+    void flush();
 
     // For tests and measurements: use named temporary files as on file systems
     // without O_TMPFILE; close the target folder after every copy.
@@ -59,7 +97,8 @@ private:
     enum class Mode { Replace, NoReplace };
 
     QString copy(const QString& source, const QString& target, Mode mode,
-                 const std::function<QString()>& nextName, bool* sameFile);
+                 const std::function<QString()>& nextName, bool* sameFile,
+                 std::unique_ptr<PreparedCopy> prepared);
     int folderFd(const QByteArray& folder);
     void stage(Source& source, Staged& staged);
     void copyData(int in, int out, long long size);
@@ -71,6 +110,7 @@ private:
 
     std::function<void()> m_betweenChunks;
     mode_t m_umask;
+    std::pair<dev_t, ino_t> m_folderIdentity{0, 0};
     QByteArray m_folder;
     int m_folderFd = -1;
     bool m_keepFolderOpen = true;

@@ -1,0 +1,116 @@
+#include "copy_ahead.h"
+
+#include "platform/native_path.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brassmoor {
+
+int CopyAhead::WorkersForThisMachine() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 1u, 4u));
+}
+
+CopyAhead::CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
+                     int workers)
+    : m_sourceOf(std::move(sourceOf))
+    , m_entries(entries) {
+    if (workers <= 0)
+        return;
+    m_folderFd = ::open(ToNativeBytes(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        return; // the run meets whatever is wrong with the folder itself
+    for (int i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { work(); });
+}
+
+CopyAhead::~CopyAhead() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+void CopyAhead::work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        const int entry = m_queue.front();
+        m_queue.pop_front();
+        Job& job = m_jobs.at(entry);
+        job.state = State::Working;
+        // Past the byte budget the entry is left to the run.
+        const long long room = kBytesAhead - m_bytesHeld;
+        const QString source = job.source;
+        lock.unlock();
+        std::unique_ptr<PreparedCopy> copy;
+        if (room > 0)
+            copy = PreparedCopy::Prepare(m_folderFd, source, std::min(room, kLargestFile));
+        lock.lock();
+        Job& done = m_jobs.at(entry);
+        if (copy)
+            m_bytesHeld += copy->size();
+        done.copy = std::move(copy);
+        done.state = State::Done;
+        m_finished.notify_all();
+    }
+}
+
+void CopyAhead::queueUpTo(int entry) {
+    if (m_workers.empty())
+        return;
+    entry = std::min(entry, m_entries);
+    bool queued = false;
+    while (m_queuedUpTo < entry) {
+        ++m_queuedUpTo;
+        Job job;
+        job.source = m_sourceOf(m_queuedUpTo);
+        std::lock_guard lock(m_mutex);
+        m_jobs.emplace(m_queuedUpTo, std::move(job));
+        m_queue.push_back(m_queuedUpTo);
+        queued = true;
+    }
+    if (queued)
+        m_wake.notify_all();
+}
+
+std::unique_ptr<PreparedCopy> CopyAhead::take(int entry,
+                                              const std::function<void()>& whileWaiting) {
+    std::unique_ptr<PreparedCopy> copy;
+    {
+        std::unique_lock lock(m_mutex);
+        if (const auto found = m_jobs.find(entry); found != m_jobs.end()) {
+            Job& job = found->second;
+            if (job.state == State::Queued) {
+                // No worker has it yet: the run copies it itself at once.
+                std::erase(m_queue, entry);
+            } else {
+                while (job.state != State::Done) {
+                    m_finished.wait_for(lock, std::chrono::milliseconds(10));
+                    if (job.state != State::Done && whileWaiting) {
+                        lock.unlock();
+                        whileWaiting();
+                        lock.lock();
+                    }
+                }
+                copy = std::move(job.copy);
+                if (copy)
+                    m_bytesHeld -= copy->size();
+            }
+            m_jobs.erase(found);
+        }
+    }
+    queueUpTo(entry + kFilesAhead);
+    return copy;
+}
+
+} // namespace brassmoor

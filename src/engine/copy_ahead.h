@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/file_copy.h"
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace brassmoor {
+
+// Copies the data of the entries ahead of the copy run's current one on a few
+// worker threads, so that the disk and the second core work while the run
+// decides and places entries in list order. Nothing is decided here: a copy
+// made ahead has no name until the run places it, and the run checks at
+// placement that the source is still the file that was copied (an earlier
+// entry may have replaced it); a copy the run does not take vanishes.
+//
+// At most kFilesAhead entries and about kBytesAhead bytes are in flight, so a
+// list of a million entries holds few descriptors and little memory. Large
+// files are left to the run, which copies them in chunks while the window
+// paints.
+class CopyAhead {
+public:
+    static constexpr int kFilesAhead = 32;
+    static constexpr long long kBytesAhead = 64LL << 20;
+    static constexpr long long kLargestFile = 16LL << 20;
+
+    // The workers copy into `folderPath`; `sourceOf(i)` gives entry i's source
+    // (called on the run's thread only). With no workers nothing is copied
+    // ahead.
+    CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
+              int workers);
+    ~CopyAhead();
+    CopyAhead(const CopyAhead&) = delete;
+    CopyAhead& operator=(const CopyAhead&) = delete;
+
+    // The copy made ahead for entry i, or none; while a worker is still at it,
+    // waits, calling whileWaiting every few milliseconds. Then hands the
+    // entries after i to the workers, as far as the window reaches.
+    std::unique_ptr<PreparedCopy> take(int entry, const std::function<void()>& whileWaiting);
+
+    // The number of workers the machine's cores call for.
+    static int WorkersForThisMachine();
+
+private:
+    enum class State { Queued, Working, Done };
+    struct Job {
+        QString source;
+        State state = State::Queued;
+        std::unique_ptr<PreparedCopy> copy;
+    };
+
+    void work();
+    void queueUpTo(int entry);
+
+    std::function<QString(int)> m_sourceOf;
+    int m_entries;
+    int m_queuedUpTo = 0; // entries 1..m_queuedUpTo have been handed out
+    int m_folderFd = -1;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;     // workers: a job, or stop
+    std::condition_variable m_finished; // the run: a job done
+    std::map<int, Job> m_jobs;          // by entry
+    std::deque<int> m_queue;            // entries waiting for a worker
+    long long m_bytesHeld = 0;          // in finished copies not yet taken
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace brassmoor
