@@ -119,3 +119,14 @@ compare() {
     done
     report "$name" "$(median "${ours[@]}")" "$(median "${theirs[@]}")"
 }
+
+# with_flush 'PEER COMMAND': the copy peer followed by a flush of DEST's file
+# system, as the program flushes before "Done."; BENCH_PEER_FLUSH=0 leaves
+# the peer as it is.
+with_flush() {
+    if [[ ${BENCH_PEER_FLUSH:-1} == 1 ]]; then
+        echo "$1"' && sync -f "$DEST"'
+    else
+        echo "$1"
+    fi
+}

@@ -20,15 +20,15 @@ dest=$BENCH_DATA/dest-copy
 
 compare copy-small "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
-    'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +'
+    "$(with_flush 'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +')"
 
 compare copy-unique "$dest" \
     '"$COPY_BENCH" --rule 2 --list "$UNIQUE" "$DEST"' \
-    'xargs -d "\n" -a "$UNIQUE" cp -t "$DEST"'
+    "$(with_flush 'xargs -d "\n" -a "$UNIQUE" cp -t "$DEST"')"
 
 BENCH_DISCARD=rm compare copy-large "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$LARGE" "$DEST"' \
-    'cp "$LARGE"/big0.bin "$LARGE"/big1.bin "$LARGE"/big2.bin "$LARGE"/big3.bin "$DEST"/'
+    "$(with_flush 'cp "$LARGE"/big0.bin "$LARGE"/big1.bin "$LARGE"/big2.bin "$LARGE"/big3.bin "$DEST"/')"
 
 BENCH_DISCARD=rm fresh_dest "$dest"
 rmdir -- "$dest"

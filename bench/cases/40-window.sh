@@ -87,27 +87,27 @@ dest=$BENCH_DATA/dest-window
 window_case window-copy-small "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --tree "$SMALL" "$DEST"' \
-    'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +'
+    "$(with_flush 'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +')"
 with_report=$WINDOW_MEDIAN
 
 # The same run keeping no report, for what the report costs.
 window_case window-copy-small-no-report "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
     '"$WINDOW_BENCH" copy --no-report --rule 2 --tree "$SMALL" "$DEST"' \
-    'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +'
+    "$(with_flush 'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +')"
 echo "window-report-cost copy-small=$(ratio "$with_report" "$WINDOW_MEDIAN")"
 
 window_case window-copy-unique "$dest" \
     '"$COPY_BENCH" --rule 2 --list "$UNIQUE" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --list "$UNIQUE" "$DEST"' \
-    'xargs -d "\n" -a "$UNIQUE" cp -t "$DEST"'
+    "$(with_flush 'xargs -d "\n" -a "$UNIQUE" cp -t "$DEST"')"
 
 # Four files of 256 MiB: deleting them at once costs the next copy nothing,
 # and every side reads the same files from the same warm page cache.
 BENCH_DISCARD=rm window_case window-copy-large "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$LARGE" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --tree "$LARGE" "$DEST"' \
-    'cp "$LARGE"/big0.bin "$LARGE"/big1.bin "$LARGE"/big2.bin "$LARGE"/big3.bin "$DEST"/'
+    "$(with_flush 'cp "$LARGE"/big0.bin "$LARGE"/big1.bin "$LARGE"/big2.bin "$LARGE"/big3.bin "$DEST"/')"
 
 BENCH_DISCARD=rm fresh_dest "$dest"
 rmdir -- "$dest"
