@@ -5,8 +5,10 @@
 
 #include <QSet>
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace brassmoor {
@@ -104,6 +106,8 @@ QString PreviewActionText(PreviewAction action) {
         return QStringLiteral("would fail: a folder is in the way");
     case PreviewAction::FailsSpecialInWay:
         return QStringLiteral("would fail: a special file is in the way");
+    case PreviewAction::FailsReadOnly:
+        return QStringLiteral("would fail: the file there is read-only");
     case PreviewAction::FailsNoDestination:
         return QStringLiteral("would fail: the destination does not exist");
     case PreviewAction::FailsNameTooLong:
@@ -129,6 +133,7 @@ CopyOutcome ExpectedOutcome(PreviewAction action) {
         return CopyOutcome::Skipped;
     case PreviewAction::FailsFolderInWay:
     case PreviewAction::FailsSpecialInWay:
+    case PreviewAction::FailsReadOnly:
     case PreviewAction::FailsNoDestination:
     case PreviewAction::FailsNameTooLong:
         break;
@@ -175,7 +180,8 @@ QString TargetPreview::countsLine() const {
     const int skipped = sum({PreviewAction::SkippedNotFound, PreviewAction::SkippedHidden,
                              PreviewAction::SkippedNotOrdinary, PreviewAction::SkippedOwnTarget});
     const int failing = sum({PreviewAction::FailsFolderInWay, PreviewAction::FailsSpecialInWay,
-                             PreviewAction::FailsNoDestination, PreviewAction::FailsNameTooLong});
+                             PreviewAction::FailsReadOnly, PreviewAction::FailsNoDestination,
+                             PreviewAction::FailsNameTooLong});
     return QStringLiteral("%1 entries: %2 copied, %3 renamed, %4 numbered, %5 replace existing "
                           "files, %6 skipped, %7 would fail")
         .arg(size())
@@ -274,8 +280,15 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
                     action = PreviewAction::FailsSpecialInWay;
                     break;
                 case Occupant::FileOrLink:
+                    // The copier refuses to replace a file the user may not
+                    // write, and one without any write bit even for root.
                     action = !sourcePlanned && sameEntry(source, st)
                                  ? PreviewAction::SkippedOwnTarget
+                             : S_ISREG(st.st_mode) &&
+                                     ((st.st_mode & 0222) == 0 ||
+                                      ::faccessat(AT_FDCWD, ToNativeBytes(target).constData(), W_OK,
+                                                  AT_EACCESS) != 0)
+                                 ? PreviewAction::FailsReadOnly
                                  : PreviewAction::Replaces;
                     break;
                 }

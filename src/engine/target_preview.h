@@ -25,10 +25,11 @@ enum class PreviewAction : quint8 {
     SkippedOwnTarget,
     FailsFolderInWay,
     FailsSpecialInWay,
+    FailsReadOnly,
     FailsNoDestination,
     FailsNameTooLong,
 };
-inline constexpr int kPreviewActionCount = 12;
+inline constexpr int kPreviewActionCount = 13;
 
 // "copied", "renamed", ..., "would fail: the name is too long".
 QString PreviewActionText(PreviewAction action);

@@ -36,8 +36,8 @@ const QStringList kSourcePool{
 
 // What may be in the destination before the run: files under names the list
 // collides with (plain, numbered, path-based), a folder and a FIFO at targets,
-// a dangling link.
-enum class Occupant { File, Folder, Fifo, DanglingLink };
+// a dangling link, a read-only file.
+enum class Occupant { File, ReadOnlyFile, Folder, Fifo, DanglingLink };
 struct Taken {
     QString name;
     Occupant what;
@@ -62,6 +62,7 @@ void lay(test::TempTree& tree, std::mt19937& random) {
         {"x3.txt", Occupant::DanglingLink}, {pathBased, Occupant::File},
         {kLongName, Occupant::File},        {".rc", Occupant::File},
         {"x4.txt", Occupant::Folder},       {CounterTarget(pathBased, 2), Occupant::Folder},
+        {"z.txt", Occupant::ReadOnlyFile},
     };
     tree.makeFolder("out");
     for (const Taken& taken : takeable) {
@@ -71,6 +72,9 @@ void lay(test::TempTree& tree, std::mt19937& random) {
         switch (taken.what) {
         case Occupant::File:
             tree.writeFile(relative, "old");
+            break;
+        case Occupant::ReadOnlyFile:
+            ::chmod(tree.writeFile(relative, "old").toUtf8().constData(), 0444);
             break;
         case Occupant::Folder:
             tree.makeFolder(relative);
