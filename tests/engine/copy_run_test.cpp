@@ -2,7 +2,9 @@
 #include "platform/native_path.h"
 #include "report/error_report.h"
 #include "report/handler_identities.h"
+#include "support/listing.h"
 #include "support/permissions.h"
+#include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 
@@ -18,17 +20,11 @@
 #include <tuple>
 #include <unistd.h>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace brassmoor {
 namespace {
 
-QStringList sorted(QStringList names) {
-    names.sort();
-    return names;
-}
+using test::namesIn;
+using test::sorted;
 
 // Pointer, progress and messages in the order the run used them.
 struct RunLog {
@@ -108,13 +104,6 @@ QString reportText(const QString& description, int label, const QString& source,
 // copied, skipped, failed
 std::tuple<int, int, int> counts(const CopyRunResult& result) {
     return {result.copied, result.skipped, result.failed};
-}
-
-QStringList namesIn(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
 }
 
 class CopyRunTest : public ::testing::Test {
