@@ -14,9 +14,10 @@ int CopyAhead::WorkersForThisMachine() {
 }
 
 CopyAhead::CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
-                     int workers)
+                     int workers, WriteBack* writeBack)
     : m_sourceOf(std::move(sourceOf))
-    , m_entries(entries) {
+    , m_entries(entries)
+    , m_writeBack(writeBack) {
     if (workers <= 0)
         return;
     m_folderFd = ::open(ToNativeBytes(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -54,7 +55,8 @@ void CopyAhead::work() {
         lock.unlock();
         std::unique_ptr<PreparedCopy> copy;
         if (room > 0)
-            copy = PreparedCopy::Prepare(m_folderFd, source, std::min(room, kLargestFile));
+            copy = PreparedCopy::Prepare(m_folderFd, source, std::min(room, kLargestFile),
+                                         m_writeBack);
         lock.lock();
         Job& done = m_jobs.at(entry);
         if (copy)

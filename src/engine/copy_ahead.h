@@ -32,10 +32,10 @@ public:
     static constexpr long long kLargestFile = 16LL << 20;
 
     // The workers copy into `folderPath`; `sourceOf(i)` gives entry i's source
-    // (called on the run's thread only). With no workers nothing is copied
-    // ahead.
+    // (called on the run's thread only); each finished copy's write-back is
+    // started with writeBack. With no workers nothing is copied ahead.
     CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
-              int workers);
+              int workers, WriteBack* writeBack = nullptr);
     ~CopyAhead();
     CopyAhead(const CopyAhead&) = delete;
     CopyAhead& operator=(const CopyAhead&) = delete;
@@ -63,6 +63,7 @@ private:
     int m_entries;
     int m_queuedUpTo = 0; // entries 1..m_queuedUpTo have been handed out
     int m_folderFd = -1;
+    WriteBack* m_writeBack;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;     // workers: a job, or stop

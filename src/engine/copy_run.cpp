@@ -179,7 +179,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     FileCopier copier([&] { pump.keepPainting(); });
     CopyAhead ahead(
         folderPath, n, [&](int entry) { return list.EntryText(entry); },
-        workers < 0 ? CopyAhead::WorkersForThisMachine() : workers);
+        workers < 0 ? CopyAhead::WorkersForThisMachine() : workers, &copier.writeBack());
     if (report)
         report->begin(folderPath);
     // For the report: whether the rule renamed, and whether a taken name was numbered.

@@ -92,12 +92,6 @@ bool sameVersion(const struct stat& now, const struct stat& was) {
            S_ISREG(now.st_mode);
 }
 
-// Starts writing a finished copy to the disk without waiting for it, so the
-// flush at the end of a run has little left to do.
-void startWriteBack(int fd) {
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
 bool isCopyRangeUnsupported(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
            error == EBADF;
@@ -319,7 +313,7 @@ void FileCopier::stage(Source& source, Staged& staged) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st.st_mtim};
     if (::futimens(staged.fd.get(), times) != 0)
         throwErrno(errno);
-    startWriteBack(staged.fd.get());
+    m_writeBack.start(staged.fd.get());
 }
 
 void FileCopier::copyData(int in, int out, long long size) {
@@ -360,6 +354,7 @@ void FileCopier::copyData(int in, int out, long long size) {
         done += n;
         if (done >= size)
             return;
+        m_writeBack.start(out, done - n, n);
         if (timed && n == static_cast<ssize_t>(chunk)) {
             const auto took = std::max(Clock::now() - start, Clock::duration(1));
             const double scale = double(Clock::duration(kChunkTime).count()) / double(took.count());
@@ -397,9 +392,11 @@ void FileCopier::readWriteData(int in, int out) {
             written += n;
         }
         sinceCallback += got;
-        if (sinceCallback >= static_cast<long long>(kChunkBytes) && m_betweenChunks) {
+        if (sinceCallback >= static_cast<long long>(kChunkBytes)) {
             sinceCallback = 0;
-            m_betweenChunks();
+            m_writeBack.start(out);
+            if (m_betweenChunks)
+                m_betweenChunks();
         }
     }
 }
@@ -480,7 +477,7 @@ long long PreparedCopy::size() const {
 }
 
 std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(int folderFd, const QString& sourcePath,
-                                                    long long maxBytes) {
+                                                    long long maxBytes, WriteBack* writeBack) {
     Fd in(::open(ToNativeBytes(sourcePath).constData(),
                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     auto data = std::make_unique<Data>();
@@ -509,7 +506,8 @@ std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(int folderFd, const QString&
     const struct timespec times[2] = {{0, UTIME_OMIT}, data->source.st_mtim};
     if (::fchmod(out, permissions) != 0 || ::futimens(out, times) != 0)
         return nullptr;
-    startWriteBack(out);
+    if (writeBack)
+        writeBack->start(out);
     std::unique_ptr<PreparedCopy> prepared(new PreparedCopy);
     prepared->m_data = std::move(data);
     return prepared;

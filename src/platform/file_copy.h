@@ -1,5 +1,7 @@
 #pragma once
 
+#include "write_back.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -34,12 +36,14 @@ public:
     long long size() const;
 
     // Copies the source into the folder open as folderFd, carrying its bits
-    // and modification time and starting the write-back; none when the source
+    // and modification time, and starts its write-back with writeBack (if
+    // given); none when the source
     // is not an ordinary file of at most maxBytes, when the file system has no
     // unnamed temporary files, or on any failure: the entry's turn then copies
     // it afresh and meets the failure there. Safe to call from any thread.
     static std::unique_ptr<PreparedCopy> Prepare(int folderFd, const QString& source,
-                                                 long long maxBytes);
+                                                 long long maxBytes,
+                                                 WriteBack* writeBack = nullptr);
 
 private:
     friend class FileCopier;
@@ -78,6 +82,10 @@ public:
     // folder and places it instead of copying again, as long as the source is
     // still the very file that was copied (device, inode, size, change and
     // modification times); otherwise it copies afresh.
+
+    // Starts the write-back of every copy as it is made (of a large one chunk
+    // by chunk); copies made ahead can use it too.
+    WriteBack& writeBack() { return m_writeBack; }
 
     // Flushes the file system holding the last target folder to the disk, so
     // that the copies survive a power cut. Throws PlatformError when it fails.
@@ -119,6 +127,7 @@ private:
     bool m_linkThroughProc = false;
     size_t m_chunkBytes; // learnt from the last large copy
     std::unique_ptr<char[]> m_buffer;
+    WriteBack m_writeBack;
 };
 
 } // namespace brassmoor

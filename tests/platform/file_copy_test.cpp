@@ -5,6 +5,7 @@
 #include "support/printers.h"
 #include "support/temp_tree.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -225,6 +226,29 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     }
     EXPECT_EQ(test::TempTree::readFile(old), "old");
     EXPECT_EQ(namesIn(tree.at("out")), (QStringList{"big.bin", "copy.bin"}));
+}
+
+// The write-back holds a descriptor of its own per waiting range: all of them
+// are closed, those still waiting when it is destroyed too, and a bad
+// descriptor or a full queue is no failure.
+TEST(WriteBackTest, LeavesNoDescriptorOpenAndTheFilesIntact) {
+    test::TempTree tree;
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    const QByteArray data = patterned(1 << 20, 3);
+    const QString path = tree.writeFile("a.bin", data);
+    const auto before = openDescriptors();
+    {
+        WriteBack writeBack;
+        writeBack.start(-1);
+        for (int i = 0; i < 4 * WriteBack::kMaxQueued; ++i) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            writeBack.start(fd, i % 2 ? 0 : 4096, i % 2 ? 0 : 4096);
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(test::TempTree::readFile(path), data);
 }
 
 TEST_P(FileCopyTest, AFileSizeLimitFailsTheCopyAndKeepsTheOldTarget) {

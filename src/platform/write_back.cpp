@@ -1,0 +1,51 @@
+#include "write_back.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brassmoor {
+
+WriteBack::~WriteBack() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+    for (const Range& range : m_queue)
+        ::close(range.fd);
+}
+
+void WriteBack::start(int fd, off_t offset, off_t length) {
+    std::unique_lock lock(m_mutex);
+    if (m_stop || m_queue.size() >= kMaxQueued)
+        return;
+    // A descriptor of its own keeps the file open until its write-back has
+    // been started, whatever the copier does with its own meanwhile.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return;
+    m_queue.push_back({own, offset, length});
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+    lock.unlock();
+    m_wake.notify_one();
+}
+
+void WriteBack::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        const Range range = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
+        ::close(range.fd);
+        lock.lock();
+    }
+}
+
+} // namespace brassmoor

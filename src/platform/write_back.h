@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+
+namespace brassmoor {
+
+// Starts writing finished copies to the disk on a thread of its own, so that
+// the flush at the end of a run has little left to do while the threads that
+// copy never wait on the disk themselves (asking the kernel to write a range
+// can block for as long as the disk's queue is full, and allocating the blocks
+// of the data costs time too). At most kMaxQueued ranges wait; beyond that a
+// range is left to the flush.
+class WriteBack {
+public:
+    static constexpr int kMaxQueued = 64;
+
+    WriteBack() = default;
+    ~WriteBack();
+    WriteBack(const WriteBack&) = delete;
+    WriteBack& operator=(const WriteBack&) = delete;
+
+    // Starts the write-back of `length` bytes of the file open as fd from
+    // `offset` (0 for the rest of the file). The file may be closed at once.
+    // Safe to call from any thread.
+    void start(int fd, off_t offset = 0, off_t length = 0);
+
+private:
+    struct Range {
+        int fd;
+        off_t offset;
+        off_t length;
+    };
+
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Range> m_queue;
+    bool m_stop = false;
+    std::thread m_thread; // started with the first range
+};
+
+} // namespace brassmoor
