@@ -63,7 +63,9 @@ void CopyAhead::work() {
             m_bytesHeld += copy->size();
         done.copy = std::move(copy);
         done.state = State::Done;
-        m_finished.notify_all();
+        // Only the run waits here, and only for the entry whose turn it is.
+        if (entry == m_awaited)
+            m_finished.notify_one();
     }
 }
 
@@ -71,7 +73,7 @@ void CopyAhead::queueUpTo(int entry) {
     if (m_workers.empty())
         return;
     entry = std::min(entry, m_entries);
-    bool queued = false;
+    int queued = 0;
     while (m_queuedUpTo < entry) {
         ++m_queuedUpTo;
         Job job;
@@ -79,9 +81,12 @@ void CopyAhead::queueUpTo(int entry) {
         std::lock_guard lock(m_mutex);
         m_jobs.emplace(m_queuedUpTo, std::move(job));
         m_queue.push_back(m_queuedUpTo);
-        queued = true;
+        ++queued;
     }
-    if (queued)
+    // One worker per job: waking them all would send the rest back to sleep.
+    if (queued == 1)
+        m_wake.notify_one();
+    else if (queued > 1)
         m_wake.notify_all();
 }
 
@@ -96,6 +101,7 @@ std::unique_ptr<PreparedCopy> CopyAhead::take(int entry,
                 // No worker has it yet: the run copies it itself at once.
                 std::erase(m_queue, entry);
             } else {
+                m_awaited = entry;
                 while (job.state != State::Done) {
                     m_finished.wait_for(lock, std::chrono::milliseconds(10));
                     if (job.state != State::Done && whileWaiting) {
@@ -104,6 +110,7 @@ std::unique_ptr<PreparedCopy> CopyAhead::take(int entry,
                         lock.lock();
                     }
                 }
+                m_awaited = 0;
                 copy = std::move(job.copy);
                 if (copy)
                     m_bytesHeld -= copy->size();
@@ -111,7 +118,10 @@ std::unique_ptr<PreparedCopy> CopyAhead::take(int entry,
             m_jobs.erase(found);
         }
     }
-    queueUpTo(entry + kFilesAhead);
+    // Refilled half a window at a time: the workers are woken once for many
+    // entries rather than once for each.
+    if (m_queuedUpTo - entry <= kFilesAhead / 2)
+        queueUpTo(entry + kFilesAhead);
     return copy;
 }
 

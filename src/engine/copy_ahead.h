@@ -71,6 +71,7 @@ private:
     std::map<int, Job> m_jobs;          // by entry
     std::deque<int> m_queue;            // entries waiting for a worker
     long long m_bytesHeld = 0;          // in finished copies not yet taken
+    int m_awaited = 0;                  // the entry the run waits for, or 0
     bool m_stop = false;
     std::vector<std::thread> m_workers;
 };

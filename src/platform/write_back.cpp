@@ -29,14 +29,18 @@ void WriteBack::start(int fd, off_t offset, off_t length) {
     m_queue.push_back({own, offset, length});
     if (!m_thread.joinable())
         m_thread = std::thread([this] { run(); });
+    const bool wake = m_sleeping && (m_queue.size() >= kFilesPerWake || length >= kLargeRange);
     lock.unlock();
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
 }
 
 void WriteBack::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        m_sleeping = true;
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        m_sleeping = false;
         if (m_stop)
             return;
         const Range range = m_queue.front();

@@ -12,11 +12,14 @@ namespace brassmoor {
 // the flush at the end of a run has little left to do while the threads that
 // copy never wait on the disk themselves (asking the kernel to write a range
 // can block for as long as the disk's queue is full, and allocating the blocks
-// of the data costs time too). At most kMaxQueued ranges wait; beyond that a
-// range is left to the flush.
+// of the data costs time too). The thread is woken for a few small files at a
+// time (each wake-up costs two context switches) or for a large range; at most
+// kMaxQueued ranges wait, beyond that a range is left to the flush.
 class WriteBack {
 public:
     static constexpr int kMaxQueued = 64;
+    static constexpr int kFilesPerWake = 8;
+    static constexpr off_t kLargeRange = off_t(1) << 20;
 
     WriteBack() = default;
     ~WriteBack();
@@ -41,7 +44,8 @@ private:
     std::condition_variable m_wake;
     std::deque<Range> m_queue;
     bool m_stop = false;
-    std::thread m_thread; // started with the first range
+    bool m_sleeping = false; // the thread waits for m_wake
+    std::thread m_thread;    // started with the first range
 };
 
 } // namespace brassmoor
