@@ -5,7 +5,7 @@
 #   NAME brassmoor_s=<window median> peer_s=<peer median> ratio=<window/peer>
 #   window-overhead NAME=<window median / engine median>
 # Also what keeping the run's report costs (window-report-cost, the window
-# figure with the report over the one without) and the target-name preview of
+# copy of the small corpus with the report over the one without, alternating) and the target-name preview of
 # the million-line list (window-preview-1m, absolute).
 # Then a 10,000,000-line list through the window: load, prune, scroll to the
 # end, select the last row, delete it, and the memory per entry.
@@ -88,14 +88,22 @@ window_case window-copy-small "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --tree "$SMALL" "$DEST"' \
     "$(with_flush 'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +')"
-with_report=$WINDOW_MEDIAN
 
-# The same run keeping no report, for what the report costs.
-window_case window-copy-small-no-report "$dest" \
-    '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
-    '"$WINDOW_BENCH" copy --no-report --rule 2 --tree "$SMALL" "$DEST"' \
-    "$(with_flush 'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +')"
-echo "window-report-cost copy-small=$(ratio "$with_report" "$WINDOW_MEDIAN")"
+# What keeping the run's report costs: the same window run with and without
+# the report, alternating in one loop (two loops apart would measure the file
+# system's drift instead).
+with_report=() without_report=()
+for ((i = 0; i <= BENCH_RUNS; i++)); do
+    fresh_dest "$dest"
+    t=$(helper_seconds '"$WINDOW_BENCH" copy --rule 2 --tree "$SMALL" "$DEST"') || exit 1
+    ((i > 0)) && with_report+=("$t")
+    fresh_dest "$dest"
+    t=$(helper_seconds '"$WINDOW_BENCH" copy --no-report --rule 2 --tree "$SMALL" "$DEST"') || exit 1
+    ((i > 0)) && without_report+=("$t")
+done
+with_m=$(median "${with_report[@]}")
+without_m=$(median "${without_report[@]}")
+echo "window-report-cost copy-small=$(ratio "$with_m" "$without_m") with_s=$with_m without_s=$without_m"
 
 window_case window-copy-unique "$dest" \
     '"$COPY_BENCH" --rule 2 --list "$UNIQUE" "$DEST"' \
@@ -111,6 +119,11 @@ BENCH_DISCARD=rm window_case window-copy-large "$dest" \
 
 BENCH_DISCARD=rm fresh_dest "$dest"
 rmdir -- "$dest"
+# The copies moved aside fill the page cache (some 20 GB by now), and the list
+# cases below need fresh memory: reclaiming it made the 10M load several times
+# slower. Nothing below creates files, so the deletion's after-effect on file
+# creation does not matter here.
+clear_trash
 
 window_case window-walk-tree - \
     '"$LIST_BENCH" walk "$TREE"' \
