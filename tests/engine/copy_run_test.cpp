@@ -428,6 +428,33 @@ TEST_F(CopyRunTest, FailuresAreReportedAtTheirStepAndTheRunGoesOn) {
     }
 }
 
+// The destination vanishing after the last copy makes the flush fail: that is
+// reported under its own step and "Done." still follows.
+TEST_F(CopyRunTest, AFailedFlushIsReportedAtItsOwnStepAndDoneStillFollows) {
+    const QString a = source("a/r.txt", "a");
+    list.AppendEntries({a, tree.at("missing.txt")});
+    const QString destination = tree.makeFolder("out");
+    struct MovingAway final : ProgressIndicator {
+        QString from, to;
+        void setProgress(double value) override {
+            if (value >= 100)
+                QDir().rename(from, to);
+        }
+    } movingAway;
+    movingAway.from = destination;
+    movingAway.to = tree.at("moved");
+    RunCopy(
+        list, destination + "/", [] { return DuplicateRule::CounterAtEnd; }, logged, pointer,
+        movingAway, pump);
+    QList<int> labels;
+    for (const auto& shown : ui.messages())
+        if (shown.request.title == kErrorReportTitle)
+            labels << shown.request.text.section("at line ", 1).section('\r', 0, 0).toInt();
+    EXPECT_EQ(labels, QList<int>{180});
+    EXPECT_EQ(ui.messageTexts().last(), "Done.");
+    EXPECT_EQ(content(tree.at("moved/r.txt")), "a");
+}
+
 TEST_F(CopyRunTest, AFailedRuleTestTakesItsTrueBranch) {
     const QString a = source("a/r.txt", "a");
     const QString b = source("b/r.txt", "b");
