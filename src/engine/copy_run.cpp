@@ -21,14 +21,6 @@ namespace brassmoor {
 
 namespace {
 
-// Only blanks count: a destination of tabs is looked for, and not found.
-bool isBlank(const QString& text) {
-    for (QChar c : text)
-        if (c != u' ')
-            return false;
-    return true;
-}
-
 // Something the copier would replace is at the path (links not followed).
 bool occupied(const QString& path) {
     struct stat st {};
@@ -85,10 +77,6 @@ private:
     int m_heldBack = 0;
     QString m_otherFailures;
 };
-
-} // namespace
-
-namespace {
 
 // Flushes on a thread of its own: a big copy can take seconds to reach the
 // disk, and the window keeps painting meanwhile.
@@ -160,7 +148,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         trap.step(188, [&] { ShowPlainMessage(ui, kNoFilesAddedMessage); });
         return result;
     }
-    if (trap.test(102, [&] { return isBlank(destinationText); })) {
+    if (trap.test(102, [&] { return IsBlankDestination(destinationText); })) {
         trap.step(104, [&] { ShowPlainMessage(ui, kForgotDestinationMessage); });
         return result;
     }

@@ -5,6 +5,7 @@
 #include "platform/platform_error.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace brassmoor {
 
@@ -27,6 +28,11 @@ bool FileFound(const QString& path) {
         }
     }
     return !FirstMatch(path, SearchMask::Files).isEmpty();
+}
+
+bool IsBlankDestination(const QString& destinationText) {
+    return std::all_of(destinationText.begin(), destinationText.end(),
+                       [](QChar c) { return c == u' '; });
 }
 
 QString DestinationFolderPath(const QString& destinationText, QChar separator) {

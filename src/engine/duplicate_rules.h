@@ -21,6 +21,10 @@ QString FileNameOfPath(const QString& path, QChar separator = kNativeSeparator);
 // exists at exactly this path. Links are followed.
 bool FileFound(const QString& path);
 
+// True when the destination text is empty or only blanks (a text of tabs is
+// looked for, and not found).
+bool IsBlankDestination(const QString& destinationText);
+
 // The destination text with one separator ensured at its end.
 QString DestinationFolderPath(const QString& destinationText, QChar separator = kNativeSeparator);
 

@@ -2,95 +2,70 @@
 
 namespace brassmoor {
 
-namespace {
+EntryTableModel::EntryTableModel(QStringList columns, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_columns(std::move(columns)) {}
 
-QVariant header(const QStringList& names, int section, Qt::Orientation orientation, int role) {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= names.size())
+int EntryTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : entries();
+}
+
+int EntryTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::UserRole))
         return {};
-    return names[section];
+    const int row = index.row();
+    if (index.column() == 0)
+        return role == Qt::UserRole ? QVariant(row + 1) : QVariant(QString::number(row + 1));
+    return cell(row, index.column());
 }
 
-bool wanted(const QModelIndex& index, int role) {
-    return index.isValid() && (role == Qt::DisplayRole || role == Qt::UserRole);
+QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= m_columns.size())
+        return {};
+    return m_columns[section];
 }
-
-} // namespace
 
 PreviewTableModel::PreviewTableModel(const TargetPreview& preview, const CopyListModel& list,
                                      QObject* parent)
-    : QAbstractTableModel(parent)
+    : EntryTableModel({QStringLiteral("#"), QStringLiteral("Source"), QStringLiteral("Target"),
+                       QStringLiteral("What happens")},
+                      parent)
     , m_preview(preview)
     , m_list(list) {}
 
-int PreviewTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_preview.size();
-}
-
-int PreviewTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 4;
-}
-
-QVariant PreviewTableModel::data(const QModelIndex& index, int role) const {
-    if (!wanted(index, role))
-        return {};
-    const int row = index.row();
-    switch (index.column()) {
-    case 0:
-        return role == Qt::UserRole ? QVariant(row + 1) : QVariant(QString::number(row + 1));
+QString PreviewTableModel::cell(int row, int column) const {
+    switch (column) {
     case 1:
         return m_list.EntryText(row + 1);
     case 2:
         return m_preview.target(row, m_list.EntryView(row + 1));
-    case 3:
+    default:
         return PreviewActionText(m_preview.action(row));
     }
-    return {};
-}
-
-QVariant PreviewTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const QStringList names{QStringLiteral("#"), QStringLiteral("Source"),
-                                   QStringLiteral("Target"), QStringLiteral("What happens")};
-    return header(names, section, orientation, role);
 }
 
 CopyReportTableModel::CopyReportTableModel(const CopyReport& report, QObject* parent)
-    : QAbstractTableModel(parent)
+    : EntryTableModel({QStringLiteral("#"), QStringLiteral("Source"), QStringLiteral("Target"),
+                       QStringLiteral("Outcome"), QStringLiteral("Details")},
+                      parent)
     , m_report(report) {}
 
-int CopyReportTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_report.size();
-}
-
-int CopyReportTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 5;
-}
-
-QVariant CopyReportTableModel::data(const QModelIndex& index, int role) const {
-    if (!wanted(index, role))
-        return {};
-    const int row = index.row();
-    switch (index.column()) {
-    case 0:
-        return role == Qt::UserRole ? QVariant(row + 1) : QVariant(QString::number(row + 1));
+QString CopyReportTableModel::cell(int row, int column) const {
+    switch (column) {
     case 1:
         return m_report.source(row).toString();
     case 2:
         return m_report.target(row);
     case 3:
         return CopyOutcomeText(m_report.outcome(row));
-    case 4:
+    default:
         return m_report.failure(row);
     }
-    return {};
-}
-
-QVariant CopyReportTableModel::headerData(int section, Qt::Orientation orientation,
-                                          int role) const {
-    static const QStringList names{QStringLiteral("#"), QStringLiteral("Source"),
-                                   QStringLiteral("Target"), QStringLiteral("Outcome"),
-                                   QStringLiteral("Details")};
-    return header(names, section, orientation, role);
 }
 
 } // namespace brassmoor

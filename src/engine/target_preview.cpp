@@ -40,14 +40,6 @@ bool nameTooLong(const QString& path) {
     return ToNativeBytes(FileNameOfPath(path)).size() > kMaxNameBytes;
 }
 
-// Only blanks count, as for the run.
-bool isBlank(const QString& text) {
-    for (QChar c : text)
-        if (c != u' ')
-            return false;
-    return true;
-}
-
 // Why FileFound turned the source down, in the terms of FileAttributes (links
 // followed; a dangling link is not there at all).
 PreviewAction whyNotFound(const QString& source) {
@@ -80,6 +72,21 @@ bool sameEntry(const QString& source, const struct stat& target) {
     struct stat st {};
     return ::stat(ToNativeBytes(source).constData(), &st) == 0 && st.st_dev == target.st_dev &&
            st.st_ino == target.st_ino;
+}
+
+// What rule 3 does to the file or link `st` at the target: nothing when it is
+// the source itself (a source that exists on disk only), and a failure where
+// the copier refuses a file the user may not write, or one without any write
+// bit even for root.
+PreviewAction replacingAction(const QString& sourceOnDisk, const QString& target,
+                              const struct stat& st) {
+    if (!sourceOnDisk.isEmpty() && sameEntry(sourceOnDisk, st))
+        return PreviewAction::SkippedOwnTarget;
+    const bool readOnly =
+        S_ISREG(st.st_mode) &&
+        ((st.st_mode & 0222) == 0 ||
+         ::faccessat(AT_FDCWD, ToNativeBytes(target).constData(), W_OK, AT_EACCESS) != 0);
+    return readOnly ? PreviewAction::FailsReadOnly : PreviewAction::Replaces;
 }
 
 } // namespace
@@ -199,9 +206,10 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
     TargetPreview preview;
     const int n = list.EntryCount();
     preview.m_rows.reserve(size_t(n));
-    if (isBlank(destinationText) || !FolderFound(destinationText)) {
-        preview.m_destination = isBlank(destinationText) ? TargetPreview::Destination::Blank
-                                                         : TargetPreview::Destination::Missing;
+    if (const bool blank = IsBlankDestination(destinationText);
+        blank || !FolderFound(destinationText)) {
+        preview.m_destination =
+            blank ? TargetPreview::Destination::Blank : TargetPreview::Destination::Missing;
         for (int i = 1; i <= n; ++i)
             preview.add(PreviewAction::FailsNoDestination);
         return preview;
@@ -280,16 +288,7 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
                     action = PreviewAction::FailsSpecialInWay;
                     break;
                 case Occupant::FileOrLink:
-                    // The copier refuses to replace a file the user may not
-                    // write, and one without any write bit even for root.
-                    action = !sourcePlanned && sameEntry(source, st)
-                                 ? PreviewAction::SkippedOwnTarget
-                             : S_ISREG(st.st_mode) &&
-                                     ((st.st_mode & 0222) == 0 ||
-                                      ::faccessat(AT_FDCWD, ToNativeBytes(target).constData(), W_OK,
-                                                  AT_EACCESS) != 0)
-                                 ? PreviewAction::FailsReadOnly
-                                 : PreviewAction::Replaces;
+                    action = replacingAction(sourcePlanned ? QString() : source, target, st);
                     break;
                 }
             }
