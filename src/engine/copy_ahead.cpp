@@ -1,10 +1,6 @@
 #include "copy_ahead.h"
 
-#include "platform/native_path.h"
-
 #include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace brassmoor {
 
@@ -20,8 +16,8 @@ CopyAhead::CopyAhead(const QString& folderPath, int entries, std::function<QStri
     , m_writeBack(writeBack) {
     if (workers <= 0)
         return;
-    m_folderFd = ::open(ToNativeBytes(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (m_folderFd < 0)
+    m_folder = std::make_unique<AheadFolder>(folderPath);
+    if (!m_folder->isOpen())
         return; // the run meets whatever is wrong with the folder itself
     for (int i = 0; i < workers; ++i)
         m_workers.emplace_back([this] { work(); });
@@ -35,8 +31,6 @@ CopyAhead::~CopyAhead() {
     m_wake.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
 }
 
 void CopyAhead::work() {
@@ -55,8 +49,8 @@ void CopyAhead::work() {
         lock.unlock();
         std::unique_ptr<PreparedCopy> copy;
         if (room > 0)
-            copy = PreparedCopy::Prepare(m_folderFd, source, std::min(room, kLargestFile),
-                                         m_writeBack);
+            copy =
+                PreparedCopy::Prepare(*m_folder, source, std::min(room, kLargestFile), m_writeBack);
         lock.lock();
         Job& done = m_jobs.at(entry);
         if (copy)

@@ -62,7 +62,7 @@ private:
     std::function<QString(int)> m_sourceOf;
     int m_entries;
     int m_queuedUpTo = 0; // entries 1..m_queuedUpTo have been handed out
-    int m_folderFd = -1;
+    std::unique_ptr<AheadFolder> m_folder;
     WriteBack* m_writeBack;
 
     std::mutex m_mutex;

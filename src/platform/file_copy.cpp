@@ -476,18 +476,39 @@ long long PreparedCopy::size() const {
     return m_data->source.st_size;
 }
 
-std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(int folderFd, const QString& sourcePath,
-                                                    long long maxBytes, WriteBack* writeBack) {
+AheadFolder::AheadFolder(const QString& path)
+    : m_fd(::open(ToNativeBytes(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    struct stat st {};
+    if (m_fd >= 0 && ::fstat(m_fd, &st) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_fd >= 0) {
+        m_identity = {st.st_dev, st.st_ino};
+        m_umask = currentUmask();
+    }
+}
+
+AheadFolder::~AheadFolder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,
+                                                    const QString& sourcePath, long long maxBytes,
+                                                    WriteBack* writeBack) {
+    if (!folder.isOpen())
+        return nullptr;
     Fd in(::open(ToNativeBytes(sourcePath).constData(),
                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     auto data = std::make_unique<Data>();
-    struct stat folder {};
     if (in.get() < 0 || ::fstat(in.get(), &data->source) != 0 || !S_ISREG(data->source.st_mode) ||
-        data->source.st_size > maxBytes || ::fstat(folderFd, &folder) != 0)
+        data->source.st_size > maxBytes)
         return nullptr;
-    data->folder = {folder.st_dev, folder.st_ino};
+    // The descriptor names the same folder for as long as it is open.
+    data->folder = folder.m_identity;
     const mode_t permissions = data->source.st_mode & 0777;
-    data->fd.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions));
+    data->fd.reset(::openat(folder.m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions));
     if (data->fd.get() < 0)
         return nullptr;
     const int out = data->fd.get();
@@ -502,9 +523,10 @@ std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(int folderFd, const QString&
         }
         done += n;
     }
-    // The umask may have narrowed the bits given at creation.
+    // Only where the umask narrowed the bits given at creation.
     const struct timespec times[2] = {{0, UTIME_OMIT}, data->source.st_mtim};
-    if (::fchmod(out, permissions) != 0 || ::futimens(out, times) != 0)
+    if (((permissions & folder.m_umask) != 0 && ::fchmod(out, permissions) != 0) ||
+        ::futimens(out, times) != 0)
         return nullptr;
     if (writeBack)
         writeBack->start(out);

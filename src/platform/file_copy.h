@@ -27,6 +27,26 @@ namespace brassmoor {
 // A complete copy of a source made ahead of its turn, on any thread, in an
 // unnamed temporary file of the target folder: it has no name until a copier
 // places it, and vanishes with its descriptor if it is never placed.
+// The folder a run's copies are made ahead in, open for the whole run: its
+// identity and the process's file-creation mask are read once, not per file.
+class AheadFolder {
+public:
+    // Not open when the folder cannot be opened; the run then meets whatever
+    // is wrong with it itself.
+    explicit AheadFolder(const QString& path);
+    ~AheadFolder();
+    AheadFolder(const AheadFolder&) = delete;
+    AheadFolder& operator=(const AheadFolder&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    friend class PreparedCopy;
+    int m_fd = -1;
+    std::pair<dev_t, ino_t> m_identity{};
+    mode_t m_umask = 0777;
+};
+
 class PreparedCopy {
 public:
     ~PreparedCopy();
@@ -35,13 +55,13 @@ public:
 
     long long size() const;
 
-    // Copies the source into the folder open as folderFd, carrying its bits
-    // and modification time, and starts its write-back with writeBack (if
-    // given); none when the source
-    // is not an ordinary file of at most maxBytes, when the file system has no
-    // unnamed temporary files, or on any failure: the entry's turn then copies
-    // it afresh and meets the failure there. Safe to call from any thread.
-    static std::unique_ptr<PreparedCopy> Prepare(int folderFd, const QString& source,
+    // Copies the source into the open folder, carrying its bits and
+    // modification time, and starts its write-back with writeBack (if given);
+    // none when the source is not an ordinary file of at most maxBytes, when
+    // the file system has no unnamed temporary files, or on any failure: the
+    // entry's turn then copies it afresh and meets the failure there. Safe to
+    // call from any thread.
+    static std::unique_ptr<PreparedCopy> Prepare(const AheadFolder& folder, const QString& source,
                                                  long long maxBytes,
                                                  WriteBack* writeBack = nullptr);
 

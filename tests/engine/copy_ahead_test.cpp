@@ -50,6 +50,10 @@ QStringList makeCase(test::TempTree& tree, const QString& root, quint32 seed) {
             for (char& byte : bytes)
                 byte = char(random.bounded(256));
             list << tree.writeFile(relative, bytes);
+            // Bits a usual umask would strip, too, so both ways must set them.
+            static const mode_t modes[] = {0644, 0600, 0757, 0666};
+            ::chmod(QFile::encodeName(list.last()).constData(),
+                    modes[random.bounded(int(std::size(modes)))]);
         }
     }
     return list;
