@@ -190,16 +190,20 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         const TargetPlacement placement =
             DecideTarget(trap, folderPath, source, ruleInForce, counter, target, foundAndRenamed);
 
-        // A copy made ahead, if any; placing it checks that it still stands
-        // for the source.
+        // A copy made ahead, if any.
         std::unique_ptr<PreparedCopy> prepared = ahead.take(i, [&] { pump.keepPainting(); });
-        if (!trap.test(170, [&] { return FileFound(source); })) {
+        std::optional<FileVersion> found;
+        if (!trap.test(170, [&] { return FileFoundWithVersion(source, found); })) {
             ++result.skipped;
             if (report)
                 report->add(source, CopyOutcome::Skipped, !renamed, target,
                             failureBoxes.takeOtherFailures());
             continue;
         }
+        // It stands for the source only while the source is still the very
+        // file that was copied, as the test has just found it.
+        if (prepared && !prepared->standsFor(found))
+            prepared.reset();
         // Stays a failure when the copy throws (and is reported).
         int* outcome = &result.failed;
         CopyOutcome reported = CopyOutcome::Failed;

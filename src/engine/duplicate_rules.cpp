@@ -14,6 +14,12 @@ QString FileNameOfPath(const QString& path, QChar separator) {
 }
 
 bool FileFound(const QString& path) {
+    std::optional<FileVersion> unused;
+    return FileFoundWithVersion(path, unused);
+}
+
+bool FileFoundWithVersion(const QString& path, std::optional<FileVersion>& found) {
+    found.reset();
     // The search takes an empty last part, "*" and "*.*" as patterns and would
     // list a folder, but here they name one entry, as Linux allows.
     const QString name = FileNameOfPath(path);
@@ -27,7 +33,11 @@ bool FileFound(const QString& path) {
             return false;
         }
     }
-    return !FirstMatch(path, SearchMask::Files).isEmpty();
+    DirectorySearch search(path, SearchMask::Files);
+    if (search.next().isEmpty())
+        return false;
+    found = search.exactVersion();
+    return true;
 }
 
 bool IsBlankDestination(const QString& destinationText) {

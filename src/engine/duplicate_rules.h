@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/duplicate_rule.h"
+#include "platform/directory_search.h"
 #include "platform/native_path.h"
 #include "report/step_runner.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace brassmoor {
 
@@ -20,6 +22,9 @@ QString FileNameOfPath(const QString& path, QChar separator = kNativeSeparator);
 // True when an ordinary file (not hidden, not a folder, not a special file)
 // exists at exactly this path. Links are followed.
 bool FileFound(const QString& path);
+// The same test, also giving the file as it found it (none where the test
+// could not tell), so that a copy made ahead can be checked against it.
+bool FileFoundWithVersion(const QString& path, std::optional<FileVersion>& found);
 
 // True when the destination text is empty or only blanks (a text of tabs is
 // looked for, and not found).

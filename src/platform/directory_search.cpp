@@ -119,6 +119,7 @@ DirectorySearch::DirectorySearch(const QString& pathOrPattern, SearchMask mask)
         const bool dot = isDotEntry(lastBytes.constData());
         m_kind = kindOfMode(st.st_mode);
         m_exactIdentity = identityOfStat(st);
+        m_exactVersion = VersionOfStat(st);
         if (EntryMatches(mask, m_kind, lastPart.startsWith(u'.'),
                          dot && m_kind == EntryKind::Folder)) {
             m_exactName = lastPart;
@@ -250,6 +251,14 @@ std::optional<EntryIdentity> DirectorySearch::folderIdentity() const {
     if (!m_listing || ::fstat(m_listing->fd, &st) != 0)
         return std::nullopt;
     return identityOfStat(st);
+}
+
+FileVersion VersionOfStat(const struct stat& st) {
+    const auto ns = [](const struct timespec& t) {
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return {identityOfStat(st), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+            S_ISREG(st.st_mode)};
 }
 
 std::optional<EntryIdentity> IdentityOf(const QString& path) {

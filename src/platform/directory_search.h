@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+struct stat;
+
 namespace brassmoor {
 
 // Which entries a directory search yields. The numbers are the attribute masks
@@ -29,6 +31,19 @@ struct EntryIdentity {
     quint64 inode = 0;
     friend bool operator==(const EntryIdentity&, const EntryIdentity&) = default;
 };
+
+// An entry as it stands at one moment, after following links: a copy made of
+// it earlier still stands for it while every field is the same.
+struct FileVersion {
+    EntryIdentity identity;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool ordinary = false; // a regular file
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+FileVersion VersionOfStat(const struct stat& st);
 
 // Lists the entries of a folder that match a mask, one name at a time, in the
 // file system's own order.
@@ -76,6 +91,10 @@ public:
     // read or when next() has returned nothing.
     std::optional<EntryIdentity> identity() const;
 
+    // For an exact-path search, the entry as the search found it (no further
+    // lookup); none for a listing or when the path names nothing.
+    std::optional<FileVersion> exactVersion() const { return m_exactVersion; }
+
     // The identity of the folder being listed; none for an exact-path search,
     // a folder that does not exist, or once the listing is exhausted.
     std::optional<EntryIdentity> folderIdentity() const;
@@ -89,6 +108,7 @@ private:
     EntryKind m_kind = EntryKind::File;
     const char* m_lastName = nullptr; // points into the listing's current entry
     std::optional<EntryIdentity> m_exactIdentity;
+    std::optional<FileVersion> m_exactVersion;
     QByteArray m_exactBytes;
 };
 

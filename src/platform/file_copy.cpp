@@ -84,14 +84,6 @@ QByteArray randomTemporaryName() {
     return QByteArray(text);
 }
 
-// The same file, unchanged since `was` was taken.
-bool sameVersion(const struct stat& now, const struct stat& was) {
-    return now.st_dev == was.st_dev && now.st_ino == was.st_ino && now.st_size == was.st_size &&
-           now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
-           now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec == was.st_ctim.tv_nsec &&
-           S_ISREG(now.st_mode);
-}
-
 bool isCopyRangeUnsupported(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
            error == EBADF;
@@ -219,11 +211,10 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
     Source source;
     Staged staged;
     staged.dir = folderFd(folder);
-    // A copy made ahead stands for this one only while the source is still the
-    // file that was copied and the copy lies in this very folder.
-    if (prepared && m_folderIdentity == prepared->m_data->folder &&
-        ::stat(ToNativeBytes(sourcePath).constData(), &source.st) == 0 &&
-        sameVersion(source.st, prepared->m_data->source)) {
+    // A copy made ahead stands for this one only where it lies in this very
+    // folder (the caller has checked that the source is the file copied).
+    if (prepared && m_folderIdentity == prepared->m_data->folder) {
+        source.st = prepared->m_data->source;
         staged.fd.reset(prepared->m_data->fd.release());
     } else {
         // Non-blocking so that a FIFO without a writer or a device cannot hang the run.
@@ -492,6 +483,10 @@ AheadFolder::AheadFolder(const QString& path)
 AheadFolder::~AheadFolder() {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+bool PreparedCopy::standsFor(const std::optional<FileVersion>& now) const {
+    return now && now->ordinary && *now == VersionOfStat(m_data->source);
 }
 
 std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "directory_search.h"
 #include "write_back.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <utility>
 
@@ -55,6 +57,11 @@ public:
 
     long long size() const;
 
+    // True while the source, as `now` found it at its turn, is still the very
+    // file that was copied: the same entry, size and change and modification
+    // times, still a regular file.
+    bool standsFor(const std::optional<FileVersion>& now) const;
+
     // Copies the source into the open folder, carrying its bits and
     // modification time, and starts its write-back with writeBack (if given);
     // none when the source is not an ordinary file of at most maxBytes, when
@@ -98,10 +105,10 @@ public:
                                const std::function<QString()>& nextName = {},
                                std::unique_ptr<PreparedCopy> prepared = {});
 
-    // Either copy above takes a prepared copy of the source in the target's
-    // folder and places it instead of copying again, as long as the source is
-    // still the very file that was copied (device, inode, size, change and
-    // modification times); otherwise it copies afresh.
+    // Either copy above takes a prepared copy of the source, one the caller
+    // has just found to stand for it (PreparedCopy::standsFor), and places it
+    // instead of copying again when it lies in the target's folder; otherwise
+    // it copies afresh.
 
     // Starts the write-back of every copy as it is made (of a large one chunk
     // by chunk); copies made ahead can use it too.
