@@ -71,8 +71,11 @@ fresh_dest() {
     sync
 }
 
+# clear_trash: deletes what fresh_dest moved aside and waits until the deletion
+# is written out, so that it does not run on beside the cases that follow.
 clear_trash() {
     rm -rf -- "$BENCH_DATA/trash"
+    sync
 }
 
 # seconds CMD...: runs CMD (output discarded) and prints its wall time.
