@@ -46,11 +46,12 @@ void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
         }
         trap.step(labels.join, [&] {
             // The tilde rule looks at the first character of the name only.
-            const auto tilde = [&](qsizetype row) { return paths.at(row).at(nameStart) == u'~'; };
+            // Looked at in place, without a copy of each path.
+            const auto tilde = [&](QStringView path) { return path.at(nameStart) == u'~'; };
             bool anyTilde = false;
-            paths.forEach([&](qsizetype row, QStringView) { anyTilde = anyTilde || tilde(row); });
+            paths.forEach([&](qsizetype, QStringView path) { anyTilde = anyTilde || tilde(path); });
             if (anyTilde)
-                paths.keepIf([&](qsizetype row) { return !tilde(row); });
+                paths.keepIf([&](qsizetype row) { return !tilde(paths.at(row)); });
             // The fix only ever touches the folder part, so one look at it
             // tells whether any path needs it.
             const QString prefix = folderPath + kNativeSeparator;
