@@ -470,14 +470,15 @@ long long PreparedCopy::size() const {
 AheadFolder::AheadFolder(const QString& path)
     : m_fd(::open(ToNativeBytes(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     struct stat st {};
-    if (m_fd >= 0 && ::fstat(m_fd, &st) != 0) {
+    if (m_fd < 0)
+        return;
+    if (::fstat(m_fd, &st) != 0) {
         ::close(m_fd);
         m_fd = -1;
+        return;
     }
-    if (m_fd >= 0) {
-        m_identity = {st.st_dev, st.st_ino};
-        m_umask = currentUmask();
-    }
+    m_identity = {st.st_dev, st.st_ino};
+    m_umask = currentUmask();
 }
 
 AheadFolder::~AheadFolder() {

@@ -25,10 +25,7 @@ namespace brassmoor {
 // failure throws PlatformError with the system's description; the old target is then left byte for
 // byte as it was and no temporary file remains. The source is opened so that a FIFO or device can
 // never block, and refused unless it is an ordinary file.
-//
-// A complete copy of a source made ahead of its turn, on any thread, in an
-// unnamed temporary file of the target folder: it has no name until a copier
-// places it, and vanishes with its descriptor if it is never placed.
+
 // The folder a run's copies are made ahead in, open for the whole run: its
 // identity and the process's file-creation mask are read once, not per file.
 class AheadFolder {
@@ -49,6 +46,9 @@ private:
     mode_t m_umask = 0777;
 };
 
+// A complete copy of a source made ahead of its turn, on any thread, in an
+// unnamed temporary file of the target folder: it has no name until a copier
+// places it, and vanishes with its descriptor if it is never placed.
 class PreparedCopy {
 public:
     ~PreparedCopy();
