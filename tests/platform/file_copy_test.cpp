@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/mount.h>
@@ -249,6 +250,65 @@ TEST(WriteBackTest, LeavesNoDescriptorOpenAndTheFilesIntact) {
     }
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(test::TempTree::readFile(path), data);
+}
+
+// A copy made ahead stands for its source only while nothing about the source
+// has changed: not its bytes (even with the old time put back), its size, or
+// which file or folder the name holds.
+TEST(PreparedCopyTest, StandsForItsSourceOnlyWhileTheSourceIsUnchanged) {
+    const auto giveTimesOf = [](const struct stat& was, const QString& path) {
+        const struct timespec times[2] = {was.st_atim, was.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    };
+    const auto rewriteKeepingTime = [&](const QString& path) {
+        const struct stat was = statOf(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(file.size(), 'x'));
+        file.close();
+        giveTimesOf(was, path);
+    };
+    const auto replaceWithTwin = [&](const QString& path) {
+        const QString twin = path + ".twin";
+        ASSERT_TRUE(QFile::copy(path, twin));
+        giveTimesOf(statOf(path), twin);
+        ::rename(QFile::encodeName(twin).constData(), QFile::encodeName(path).constData());
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> change;
+        bool stands;
+    } cases[] = {
+        {"unchanged", [](const QString&) {}, true},
+        {"rewritten, its time put back", rewriteKeepingTime, false},
+        {"grown",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("y");
+         },
+         false},
+        {"replaced by a twin", replaceWithTwin, false},
+        {"removed", [](const QString& path) { QFile::remove(path); }, false},
+        {"replaced by a folder",
+         [](const QString& path) {
+             QFile::remove(path);
+             QDir().mkdir(path);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        test::TempTree tree;
+        const QString source = tree.writeFile("src/a.bin", patterned(5000, 1));
+        AheadFolder folder(tree.makeFolder("out"));
+        const std::unique_ptr<PreparedCopy> prepared =
+            PreparedCopy::Prepare(folder, source, 1 << 20);
+        ASSERT_TRUE(prepared) << c.what;
+        c.change(source);
+        EXPECT_EQ(prepared->standsFor(DirectorySearch(source, SearchMask::Files).exactVersion()),
+                  c.stands)
+            << c.what;
+    }
 }
 
 TEST_P(FileCopyTest, AFileSizeLimitFailsTheCopyAndKeepsTheOldTarget) {
