@@ -1,5 +1,6 @@
 #include "folder_walk.h"
 
+#include "list/folder_listing.h"
 #include "platform/directory_search.h"
 #include "platform/native_path.h"
 #include "report/handler_identities.h"
@@ -65,40 +66,6 @@ private:
     std::size_t m_used = 0;
 };
 
-// Lists one folder: appends its walkable subfolders to `subfolders` and, when
-// `files` is given, the paths of its files (the folder joined with each name)
-// to it. Whether a subfolder was entered before is checked when it is opened,
-// which spares a stat per subfolder.
-void listFolder(DirectorySearch& search, const QString& folder, QStringList& subfolders,
-                EntryStore* files, EventPump& pump) {
-    pump.yield();
-    for (unsigned entries = 1; search.advance(); ++entries) {
-        // The pump throttles itself; asking it every few entries is as good and
-        // spares a clock read per entry.
-        if (entries % 16 == 0)
-            pump.yield();
-        // The listing already knows what each entry is; only folders cost a stat.
-        if (search.kind() != EntryKind::Folder) {
-            // Most names are ASCII and go into the list's packed texts as they are.
-            if (files && !files->appendJoinedIfAscii(folder, search.rawName())) {
-                QString path = folder;
-                search.appendName(path);
-                files->append(path);
-            }
-            continue;
-        }
-        // "." and "..", hidden folders, and names the listing could not
-        // represent (their text names no folder) are never entered.
-        if (!search.nameDecodes())
-            continue;
-        QString name;
-        search.appendName(name);
-        if (name.startsWith(u'.'))
-            continue;
-        subfolders.append(folder + name + kNativeSeparator);
-    }
-}
-
 struct QueuedFolder {
     WalkedFolder folder;
     bool start = false;
@@ -109,29 +76,35 @@ struct QueuedFolder {
 // itself serves as the queue: the starting folders, then every level in turn.
 // A folder is checked against those entered when it is opened; the first path
 // to reach it comes first in the queue, so it is the one kept. Without
-// `recurse` the first level is checked but not listed.
+// `recurse` the first level is checked but not listed. The workers list the
+// queued folders ahead; every decision is taken here, in the queue's order, so
+// the result is the same with or without them.
 std::vector<QueuedFolder> walkBreadthFirst(const QStringList& starts, bool recurse, bool keepFiles,
-                                           EventPump& pump) {
+                                           int workers, EventPump& pump) {
     EnteredFolders entered;
+    FolderListingsAhead ahead(recurse ? workers : 0, keepFiles);
     std::vector<QueuedFolder> queue;
     queue.reserve(starts.size());
-    for (const QString& start : starts)
+    for (const QString& start : starts) {
+        ahead.add(queue.size(), start);
         queue.push_back({{start, std::nullopt}, true});
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const bool list = queue[i].start || recurse;
         if (list) {
-            DirectorySearch search(queue[i].folder.path, SearchMask::Everything);
-            if (!entered.enter(search.folderIdentity()))
+            FolderListing listing = ahead.take(i, queue[i].folder.path, pump);
+            if (!entered.enter(listing.identity))
                 continue;
-            QStringList subfolders;
-            EntryStore files;
-            listFolder(search, queue[i].folder.path, subfolders, keepFiles ? &files : nullptr,
-                       pump);
+            if (listing.failure)
+                std::rethrow_exception(listing.failure);
             if (keepFiles)
-                queue[i].folder.filePaths = std::move(files);
-            for (QString& subfolder : subfolders)
+                queue[i].folder.filePaths = std::move(listing.files);
+            for (QString& subfolder : listing.subfolders) {
+                if (recurse)
+                    ahead.add(queue.size(), subfolder);
                 queue.push_back({{std::move(subfolder), std::nullopt}, false});
+            }
         } else if (!entered.enter(IdentityOf(queue[i].folder.path))) {
             continue;
         }
@@ -145,10 +118,10 @@ std::vector<QueuedFolder> walkBreadthFirst(const QStringList& starts, bool recur
 
 } // namespace
 
-void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump) {
+void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump, int listers) {
     // Nothing reaches `folders` until the whole walk is done, so a failure
     // leaves it as it was.
-    std::vector<QueuedFolder> walked = walkBreadthFirst(folders, recurse, false, pump);
+    std::vector<QueuedFolder> walked = walkBreadthFirst(folders, recurse, false, listers, pump);
     folders.reserve(folders.size() + qsizetype(walked.size()));
     for (QueuedFolder& found : walked) {
         if (found.start)
@@ -158,8 +131,8 @@ void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump) {
     }
 }
 
-std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump) {
-    std::vector<QueuedFolder> queue = walkBreadthFirst({folder}, true, true, pump);
+std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump, int listers) {
+    std::vector<QueuedFolder> queue = walkBreadthFirst({folder}, true, true, listers, pump);
     std::vector<WalkedFolder> walked;
     walked.reserve(queue.size());
     for (QueuedFolder& queued : queue)

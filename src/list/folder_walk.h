@@ -1,6 +1,7 @@
 #pragma once
 
 #include "list/entry_store.h"
+#include "list/folder_listing.h"
 #include "platform/event_pump.h"
 #include "platform/ui_service.h"
 
@@ -25,7 +26,11 @@ inline const QString kAllNamesPattern = QStringLiteral("*.*");
 // Yields to the event loop while it lists. A failure (a folder that cannot be
 // listed) ends the walk and leaves `folders` as it was; CommandAbandoned from
 // the pump passes through the same way.
-void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump);
+//
+// With `recurse`, `listers` worker threads list the folders ahead of the
+// walk's turn (none: every folder is listed on the calling thread).
+void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump,
+                   int listers = FolderListingsAhead::WorkersForThisMachine());
 
 // The names of the files directly inside `folder` (with or without a trailing
 // separator): ordinary, hidden and system files, never folders, in listing
@@ -45,6 +50,8 @@ struct WalkedFolder {
 // once: the listing that finds a folder's subfolders also keeps its file names,
 // so a big tree is not read twice. Both run the same walk: the same order, the
 // same rules and the same failures; on failure nothing is returned.
-std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump);
+std::vector<WalkedFolder>
+WalkFolderTree(const QString& folder, EventPump& pump,
+               int listers = FolderListingsAhead::WorkersForThisMachine());
 
 } // namespace brassmoor

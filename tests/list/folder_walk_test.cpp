@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,11 +130,13 @@ TEST(GetSubFolders, EntersAFolderReachedThroughLinksOnlyOnceSoCyclesEnd) {
 TEST(GetSubFolders, AFolderThatCannotBeListedFailsTheWalkAndLeavesTheListAsItWas) {
     TempTree tree;
     test::TooDeepFolder deep(tree.path());
-    QStringList folders{deep.path() + "/"};
-    ScriptedPump pump;
-    EXPECT_THROW(GetSubFolders(folders, true, pump), PlatformError);
-    EXPECT_EQ(folders, QStringList{deep.path() + "/"});
-    EXPECT_THROW(WalkFolderTree(deep.path() + "/", pump), PlatformError);
+    for (int listers : {0, 3}) {
+        QStringList folders{deep.path() + "/"};
+        ScriptedPump pump;
+        EXPECT_THROW(GetSubFolders(folders, true, pump, listers), PlatformError);
+        EXPECT_EQ(folders, QStringList{deep.path() + "/"});
+        EXPECT_THROW(WalkFolderTree(deep.path() + "/", pump, listers), PlatformError);
+    }
 }
 
 TEST(GetSubFolders, YieldsWhileListingAndUnwindsWhenTheWindowCloses) {
@@ -182,6 +185,61 @@ TEST(WalkFolderTree, GivesTheWalksOrderWithTheFilesGetFilesWouldList) {
     EXPECT_EQ(paths, breadthFirst({tree.at("t/")}));
     EXPECT_EQ(paths.size(), 6);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// Trees of random shape (hidden folders, links up, across and to nothing,
+// files, FIFOs, names that are not UTF-8) walk the same with folders listed
+// ahead on other threads as with every folder listed on the calling thread.
+TEST(WalkFolderTree, ListingAheadOnOtherThreadsChangesNothing) {
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        TempTree tree;
+        QRandomGenerator random(seed);
+        QStringList folders{"t"};
+        tree.makeFolder("t");
+        for (int i = 0; i < 150; ++i) {
+            const QString name =
+                folders.at(random.bounded(folders.size())) + "/" + QString::number(i);
+            const QString elsewhere = tree.at(folders.at(random.bounded(folders.size())));
+            switch (random.bounded(8)) {
+            case 0:
+                tree.writeFile(name + ".txt");
+                break;
+            case 1:
+                QFile::link(elsewhere, tree.at(name + "-link"));
+                break;
+            case 2:
+                QFile::link(tree.at(name + "-missing"), tree.at(name + "-dangling"));
+                break;
+            case 3:
+                tree.makeFolder(name + "/.hidden");
+                break;
+            case 4:
+                ::mkdir((QFile::encodeName(tree.at(name)) + "\xff").constData(), 0755);
+                break;
+            case 5:
+                tree.makeFifo(name + "-pipe");
+                break;
+            default:
+                folders << name;
+                tree.makeFolder(name);
+            }
+        }
+        const auto walkWith = [&](int listers) {
+            ScriptedPump pump;
+            QStringList lines;
+            for (const WalkedFolder& folder : WalkFolderTree(tree.at("t/"), pump, listers))
+                lines << folder.path << folder.filePaths->toList();
+            for (bool recurse : {true, false}) {
+                QStringList subfolders{tree.at("t/"), tree.at(folders.last() + "/")};
+                GetSubFolders(subfolders, recurse, pump, listers);
+                lines << subfolders;
+            }
+            return lines;
+        };
+        const QStringList alone = walkWith(0);
+        EXPECT_GT(alone.size(), 20) << seed;
+        EXPECT_EQ(walkWith(3), alone) << seed;
+    }
 }
 
 TEST(GetFiles, ListsEveryKindOfFileButNoFolderWithOrWithoutTheTrailingSeparator) {
