@@ -54,6 +54,7 @@ public:
         , m_report(report)
         , m_entries(std::move(entries)) {}
     void yield() override;
+    bool willRun() const override { return m_inner.willRun(); }
     void processNow() override { m_inner.processNow(); }
     void keepPainting() override { m_inner.keepPainting(); }
 

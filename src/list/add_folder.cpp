@@ -23,14 +23,24 @@ struct TreeStepLabels {
 // Walks the tree below `folder` (ending in the separator) and appends the files
 // of every folder in the walk's order, except those whose name begins with "~".
 // When the walk fails, it is reported and the starting folder's own files are
-// still added. One folder's entries go to the model in one batch, so the order
-// stays and every finished folder stays appended.
+// still added. The files of consecutive folders go to the model in one batch:
+// each insertion costs the view the same whatever its size, and a tree has tens
+// of thousands of folders. The batch goes in whenever the event loop is about
+// to run, so the window and any other command always see every finished folder.
 void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
                 const QString& folder, bool fixDriveRoot, const TreeStepLabels& labels) {
     std::vector<WalkedFolder> walked{{folder, std::nullopt}};
     trap.step(labels.walk, [&] { walked = WalkFolderTree(folder, pump); });
+    EntryStore held;
+    const auto appendHeld = [&] {
+        if (!held.isEmpty())
+            trap.step(labels.append, [&] { list.AppendEntries(std::move(held)); });
+        held.clear();
+    };
     for (WalkedFolder& current : walked) {
         // Between folders too, so a tree of many folders keeps the window alive.
+        if (pump.willRun())
+            appendHeld();
         pump.yield();
         QString folderPath = current.path;
         trap.step(labels.chop, [&] { folderPath.chop(1); });
@@ -39,6 +49,8 @@ void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
         if (current.filePaths) {
             paths = std::move(*current.filePaths);
         } else {
+            // Listing may report a failure, and the list is shown beside it.
+            appendHeld();
             QStringList names;
             trap.step(labels.getFiles, [&] { names = GetFiles(folderPath, kAllNamesPattern, ui); });
             for (const QString& name : names)
@@ -63,8 +75,9 @@ void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
                 paths = std::move(fixed);
             }
         });
-        trap.step(labels.append, [&] { list.AppendEntries(std::move(paths)); });
+        held.append(std::move(paths));
     }
+    appendHeld();
 }
 
 } // namespace

@@ -13,6 +13,11 @@ public:
     // meanwhile. Throws CommandAbandoned once the program is closing.
     virtual void yield() = 0;
 
+    // True when the next yield() may run the event loop (or throw). A loop that
+    // holds work back from the window brings it up to date first, so that
+    // neither a paint nor another command ever sees it behind.
+    virtual bool willRun() const { return true; }
+
     // Runs pending events now, whatever the time (used while waiting).
     virtual void processNow() = 0;
 
@@ -28,6 +33,7 @@ public:
 class NoEventPump final : public EventPump {
 public:
     void yield() override {}
+    bool willRun() const override { return false; }
     void processNow() override {}
 };
 

@@ -54,6 +54,10 @@ void QtEventPump::yield() {
         throw CommandAbandoned{};
 }
 
+bool QtEventPump::willRun() const {
+    return m_abandoned || m_sinceLastRun.elapsed() >= m_intervalMs;
+}
+
 void QtEventPump::keepPainting() {
     if (m_sinceLastRun.elapsed() >= m_intervalMs) {
         // Not ExcludeUserInputEvents: Qt counts the window manager's close

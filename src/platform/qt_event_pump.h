@@ -17,6 +17,7 @@ public:
     explicit QtEventPump(int intervalMs = 15);
 
     void yield() override;
+    bool willRun() const override;
     void processNow() override;
     void keepPainting() override;
 

@@ -104,6 +104,32 @@ TEST_F(AddFolderTest, OtherCommandsMayChangeTheListWhileTheWalkYields) {
     EXPECT_EQ(list.EntryCount(), 21);
 }
 
+TEST_F(AddFolderTest, HoldsFilesBackOnlyWhileTheEventLoopDoesNotRun) {
+    for (int i = 0; i < 40; ++i)
+        tree.writeFile(QStringLiteral("t/f%1/a.txt").arg(i));
+    addFolder(tree.at("t"));
+    const QStringList everyYieldRuns = entries(list);
+    list.ClearEntries();
+
+    // The loop runs at every seventh yield only: the files come in a few
+    // batches, and each time the loop runs the list holds the batch so far.
+    pump.yields = 0;
+    pump.runsAt = [](int yield) { return yield % 7 == 0; };
+    std::vector<int> seen;
+    pump.onYield = [&](int yields) {
+        if (yields % 7 == 0)
+            seen.push_back(list.EntryCount());
+    };
+    int insertions = 0;
+    QObject::connect(&list, &CopyListModel::rowsInserted, [&] { ++insertions; });
+    addFolder(tree.at("t"));
+    EXPECT_EQ(entries(list), everyYieldRuns);
+    EXPECT_GT(insertions, 1);
+    EXPECT_LT(insertions, 20);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), 0);
+}
+
 TEST_F(AddFolderTest, DropAppendsFoldersTreesAndFilesInTheDroppedOrder) {
     tree.writeFile("A/a1.txt");
     tree.writeFile("A/sub/a2.txt");

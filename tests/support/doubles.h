@@ -58,10 +58,13 @@ public:
         if (onYield)
             onYield(yields);
     }
+    // By default every yield runs the loop; runsAt(n) tells whether yield n does.
+    bool willRun() const override { return !runsAt || runsAt(yields + 1); }
     void processNow() override { yield(); }
 
     int yields = 0;
     std::function<void(int)> onYield;
+    std::function<bool(int)> runsAt;
 };
 
 } // namespace brassmoor::test
