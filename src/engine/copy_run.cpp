@@ -105,6 +105,28 @@ void flushWhilePainting(FileCopier& copier, EventPump& pump) {
         std::rethrow_exception(failure);
 }
 
+// Most plain targets are free. Under rules 1 and 2 the test of the plain
+// target, the source test and the placement then find, one after another, no
+// file at the target, the source as it was copied ahead, and the name still
+// free; one attempt to place the copy made ahead under the plain name finds
+// the same at once, and saves the test's lookup of the name. Anything else (a
+// taken name, a changed or missing source, any failure) leaves it to the
+// whole way, where it is met and reported.
+bool placedAtFreePlainTarget(FileCopier& copier, const TargetPlacement& placement,
+                             const QString& source, const QString& target,
+                             std::unique_ptr<PreparedCopy>& prepared) {
+    if (!prepared || placement.replacing)
+        return false;
+    std::optional<FileVersion> now;
+    try {
+        if (!FileFoundWithVersion(source, now))
+            return false;
+    } catch (const PlatformError&) {
+        return false;
+    }
+    return prepared->standsFor(now) && copier.placeIfFree(target, prepared);
+}
+
 } // namespace
 
 QString HeldBackFailuresMessage(int count) {
@@ -187,11 +209,18 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
         trap.step(128, [&] { source = list.EntryText(i); });
         renamed = numbered = false;
-        const TargetPlacement placement =
-            DecideTarget(trap, folderPath, source, ruleInForce, counter, target, foundAndRenamed);
+        TargetPlacement placement = DecideRule(trap, folderPath, source, ruleInForce, target);
 
         // A copy made ahead, if any.
         std::unique_ptr<PreparedCopy> prepared = ahead.take(i, [&] { pump.keepPainting(); });
+        if (placedAtFreePlainTarget(copier, placement, source, target, prepared)) {
+            ++result.copied;
+            if (report)
+                report->add(source, CopyOutcome::Copied, true, target,
+                            JoinedDetails(QString(), failureBoxes.takeOtherFailures()));
+            continue;
+        }
+        TestPlainTarget(trap, folderPath, placement, counter, target, foundAndRenamed);
         std::optional<FileVersion> found;
         if (!trap.test(170, [&] { return FileFoundWithVersion(source, found); })) {
             ++result.skipped;

@@ -70,26 +70,44 @@ QString CounterTarget(const QString& plainTarget, CollisionCounter counter, QCha
     return plainTarget.left(lastDot) + number + plainTarget.mid(lastDot);
 }
 
-TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolderPath,
-                             const QString& sourcePath, const RuleInForce& rule,
-                             CollisionCounter& counter, QString& target, const FoundTest& found,
-                             QChar separator) {
+TargetPlacement DecideRule(StepRunner& steps, const QString& destinationFolderPath,
+                           const QString& sourcePath, const RuleInForce& rule, QString& target,
+                           QChar separator) {
     TargetPlacement placement;
     steps.step(130, [&] { target = PlainTarget(destinationFolderPath, sourcePath, separator); });
     placement.numberingBase = target;
-    if (steps.test(132, [&] { return rule() == DuplicateRule::RenameFromPath; })) {
+    if (steps.test(132, [&] { return rule() == DuplicateRule::RenameFromPath; }))
+        placement.renamingRule = DuplicateRule::RenameFromPath;
+    else if (steps.test(150, [&] { return rule() == DuplicateRule::CounterAtEnd; }))
+        placement.renamingRule = DuplicateRule::CounterAtEnd;
+    else
+        placement.replacing = true;
+    return placement;
+}
+
+void TestPlainTarget(StepRunner& steps, const QString& destinationFolderPath,
+                     TargetPlacement& placement, CollisionCounter& counter, QString& target,
+                     const FoundTest& found, QChar separator) {
+    if (placement.renamingRule == DuplicateRule::RenameFromPath) {
         if (steps.test(134, [&] { return found(target); }))
             steps.step(136,
                        [&] { target = PathBasedTarget(destinationFolderPath, target, separator); });
         placement.numberingBase = target;
-    } else if (steps.test(150, [&] { return rule() == DuplicateRule::CounterAtEnd; })) {
+    } else if (placement.renamingRule == DuplicateRule::CounterAtEnd) {
         if (steps.test(152, [&] { return found(target); })) {
             steps.step(154, [&] { target = CounterTarget(target, counter, separator); });
             steps.step(168, [&] { ++counter; });
         }
-    } else {
-        placement.replacing = true;
     }
+}
+
+TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolderPath,
+                             const QString& sourcePath, const RuleInForce& rule,
+                             CollisionCounter& counter, QString& target, const FoundTest& found,
+                             QChar separator) {
+    TargetPlacement placement =
+        DecideRule(steps, destinationFolderPath, sourcePath, rule, target, separator);
+    TestPlainTarget(steps, destinationFolderPath, placement, counter, target, found, separator);
     return placement;
 }
 

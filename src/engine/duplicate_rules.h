@@ -59,6 +59,9 @@ struct TargetPlacement {
     // Where a rule's name that turns out to be taken is numbered from: the
     // rule's own candidate under rule 1, the plain target under rule 2.
     QString numberingBase;
+    // The rule in force where a file at the plain target calls for its own
+    // candidate (rules 1 and 2); none under rule 3.
+    std::optional<DuplicateRule> renamingRule;
 };
 
 // The per-file decision as the copy run's steps 130 to 168: `target` becomes
@@ -72,6 +75,17 @@ TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolder
                              const QString& sourcePath, const RuleInForce& rule,
                              CollisionCounter& counter, QString& target, const FoundTest& found,
                              QChar separator = kNativeSeparator);
+
+// DecideTarget in its two halves, for a caller that may learn otherwise that
+// the plain target is free: the plain target and the rule (130 to 150), and
+// then the test of the plain target and what follows from it (134 and 136,
+// or 152 to 168).
+TargetPlacement DecideRule(StepRunner& steps, const QString& destinationFolderPath,
+                           const QString& sourcePath, const RuleInForce& rule, QString& target,
+                           QChar separator = kNativeSeparator);
+void TestPlainTarget(StepRunner& steps, const QString& destinationFolderPath,
+                     TargetPlacement& placement, CollisionCounter& counter, QString& target,
+                     const FoundTest& found, QChar separator = kNativeSeparator);
 
 // DecideTarget for one rule without a trap: the target alone. The plain target
 // is tested with `found`, FileFound when empty.

@@ -166,6 +166,31 @@ QString FileCopier::copyBesideExisting(const QString& source, const QString& tar
     return copy(source, target, Mode::NoReplace, nextName, nullptr, std::move(prepared));
 }
 
+bool FileCopier::placeIfFree(const QString& target, std::unique_ptr<PreparedCopy>& prepared) {
+    if (!prepared)
+        return false;
+    Staged staged;
+    try {
+        QByteArray folder, name;
+        splitTarget(target, folder, name);
+        staged.dir = folderFd(folder);
+        if (m_folderIdentity == prepared->m_data->folder) {
+            // Lent for the one attempt; the copy keeps its descriptor unless placed.
+            staged.fd.reset(prepared->m_data->fd.release());
+            const int error = linkUnnamed(staged, name);
+            prepared->m_data->fd.reset(staged.fd.release());
+            if (error == 0)
+                prepared.reset();
+        }
+    } catch (const PlatformError&) {
+    }
+    if (!m_keepFolderOpen && m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
+    return !prepared;
+}
+
 void FileCopier::flush() {
     if (m_folder.isEmpty())
         return;

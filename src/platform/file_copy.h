@@ -110,6 +110,12 @@ public:
     // instead of copying again when it lies in the target's folder; otherwise
     // it copies afresh.
 
+    // Places such a prepared copy at target when the copy lies in the target's
+    // folder and the name is free, and returns true. Otherwise returns false
+    // having done nothing, `prepared` kept: the caller then goes the whole way,
+    // where whatever stood in the way is met and reported.
+    bool placeIfFree(const QString& target, std::unique_ptr<PreparedCopy>& prepared);
+
     // Starts the write-back of every copy as it is made (of a large one chunk
     // by chunk); copies made ahead can use it too.
     WriteBack& writeBack() { return m_writeBack; }

@@ -1,6 +1,7 @@
 // Copying ahead on worker threads must change nothing but the time a run
 // takes: generated lists under every rule give the same destination and the
 // same messages with the workers as without them.
+#include "engine/copy_report.h"
 #include "engine/copy_run.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
@@ -83,6 +84,7 @@ struct RunRecord {
     QStringList messages;
     QStringList destination;
     QString counts;
+    QString report;
 };
 
 // Part-way through the run (at the eighth entry, whatever the workers are
@@ -124,14 +126,18 @@ RunRecord runCase(test::TempTree& tree, const QString& root, quint32 seed, Dupli
     HeldPointer pointer;
     ChangingProgress progress(sources);
     NoEventPump pump;
+    CopyReport report;
     const CopyRunResult result = RunCopy(
-        list, root + "/dest/", [rule] { return rule; }, ui, pointer, progress, pump, {}, nullptr,
+        list, root + "/dest/", [rule] { return rule; }, ui, pointer, progress, pump, {}, &report,
         workers);
     RunRecord record;
     for (const auto& shown : ui.messages())
         record.messages << shown.request.title + ": " +
                                QString(shown.request.text).replace(root, "ROOT");
     record.destination = destinationState(root + "/dest", root);
+    record.report = QString::fromUtf8(CopyReportCsv(report))
+                        .replace(root, "ROOT")
+                        .replace(root.mid(1).replace(u'/', u'_'), "ROOT");
     record.counts = QStringLiteral("%1 %2 %3 %4")
                         .arg(result.copied)
                         .arg(result.skipped)
@@ -156,6 +162,7 @@ TEST(CopyAhead, GivesExactlyTheRunOfOneFileAfterAnother) {
                       alone.destination.join('\n').toStdString())
                 << tag.toStdString();
             EXPECT_EQ(ahead.counts, alone.counts) << tag.toStdString();
+            EXPECT_EQ(ahead.report.toStdString(), alone.report.toStdString()) << tag.toStdString();
             compared += int(alone.destination.size());
         }
     }
