@@ -115,7 +115,7 @@ void flushWhilePainting(FileCopier& copier, EventPump& pump) {
 bool placedAtFreePlainTarget(FileCopier& copier, const TargetPlacement& placement,
                              const QString& source, const QString& target,
                              std::unique_ptr<PreparedCopy>& prepared) {
-    if (!prepared || placement.replacing)
+    if (!prepared || placement.replacing())
         return false;
     std::optional<FileVersion> now;
     try {
@@ -239,7 +239,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         QString failure;
         trap.step(172, [&] {
             try {
-                if (placement.replacing) {
+                if (placement.replacing()) {
                     const bool replacing = report && occupied(target);
                     const bool copied = copier.copyReplacing(source, target, std::move(prepared));
                     outcome = copied ? &result.copied : &result.skipped;

@@ -80,8 +80,6 @@ TargetPlacement DecideRule(StepRunner& steps, const QString& destinationFolderPa
         placement.renamingRule = DuplicateRule::RenameFromPath;
     else if (steps.test(150, [&] { return rule() == DuplicateRule::CounterAtEnd; }))
         placement.renamingRule = DuplicateRule::CounterAtEnd;
-    else
-        placement.replacing = true;
     return placement;
 }
 

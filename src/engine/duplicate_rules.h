@@ -53,15 +53,16 @@ using RuleInForce = std::function<DuplicateRule()>;
 
 // How the copy of one entry is to be placed once its target is decided.
 struct TargetPlacement {
-    // Rule 3 (also when no rule is recognisable) replaces a file at the target;
-    // rules 1 and 2 never replace.
-    bool replacing = false;
     // Where a rule's name that turns out to be taken is numbered from: the
     // rule's own candidate under rule 1, the plain target under rule 2.
     QString numberingBase;
     // The rule in force where a file at the plain target calls for its own
     // candidate (rules 1 and 2); none under rule 3.
     std::optional<DuplicateRule> renamingRule;
+
+    // Rule 3 (also when no rule is recognisable) replaces a file at the target;
+    // rules 1 and 2 never replace.
+    bool replacing() const { return !renamingRule; }
 };
 
 // The per-file decision as the copy run's steps 130 to 168: `target` becomes

@@ -269,7 +269,7 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
         }
 
         struct stat st {};
-        if (placement.replacing) {
+        if (placement.replacing()) {
             PreviewAction action = PreviewAction::Copied;
             if (nameTooLong(target)) {
                 action = PreviewAction::FailsNameTooLong;

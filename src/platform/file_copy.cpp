@@ -184,11 +184,15 @@ bool FileCopier::placeIfFree(const QString& target, std::unique_ptr<PreparedCopy
         }
     } catch (const PlatformError&) {
     }
+    closeFolderUnlessKept();
+    return !prepared;
+}
+
+void FileCopier::closeFolderUnlessKept() {
     if (!m_keepFolderOpen && m_folderFd >= 0) {
         ::close(m_folderFd);
         m_folderFd = -1;
     }
-    return !prepared;
 }
 
 void FileCopier::flush() {
@@ -222,12 +226,7 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
                          std::unique_ptr<PreparedCopy> prepared) {
     struct CloseFolder {
         FileCopier& copier;
-        ~CloseFolder() {
-            if (!copier.m_keepFolderOpen && copier.m_folderFd >= 0) {
-                ::close(copier.m_folderFd);
-                copier.m_folderFd = -1;
-            }
-        }
+        ~CloseFolder() { copier.closeFolderUnlessKept(); }
     } closeFolder{*this};
 
     QByteArray folder, name;

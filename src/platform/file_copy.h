@@ -141,6 +141,7 @@ private:
                  const std::function<QString()>& nextName, bool* sameFile,
                  std::unique_ptr<PreparedCopy> prepared);
     int folderFd(const QByteArray& folder);
+    void closeFolderUnlessKept(); // after each copy, unless kept open (setKeepFolderOpen)
     void stage(Source& source, Staged& staged);
     void copyData(int in, int out, long long size);
     void readWriteData(int in, int out);
