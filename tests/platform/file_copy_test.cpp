@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -308,6 +309,42 @@ TEST(PreparedCopyTest, StandsForItsSourceOnlyWhileTheSourceIsUnchanged) {
         EXPECT_EQ(prepared->standsFor(DirectorySearch(source, SearchMask::Files).exactVersion()),
                   c.stands)
             << c.what;
+    }
+}
+
+// A copy made ahead goes to a free name of its own folder only; anything at the
+// name, or another folder, leaves the copy with the caller and the name as it was.
+TEST(PreparedCopyTest, IsPlacedOnlyUnderAFreeNameOfItsOwnFolder) {
+    const struct {
+        const char* what;
+        const char* target; // below the tree
+        std::function<void(test::TempTree&)> before;
+        bool placed;
+    } cases[] = {
+        {"a free name", "out/a.bin", [](test::TempTree&) {}, true},
+        {"a file there", "out/a.bin", [](test::TempTree& t) { t.writeFile("out/a.bin", "old"); },
+         false},
+        {"a folder there", "out/a.bin", [](test::TempTree& t) { t.makeFolder("out/a.bin"); },
+         false},
+        {"another folder", "elsewhere/a.bin", [](test::TempTree& t) { t.makeFolder("elsewhere"); },
+         false},
+    };
+    for (const auto& c : cases) {
+        test::TempTree tree;
+        const QByteArray bytes = patterned(5000, 2);
+        const QString source = tree.writeFile("src/a.bin", bytes);
+        AheadFolder folder(tree.makeFolder("out"));
+        std::unique_ptr<PreparedCopy> prepared = PreparedCopy::Prepare(folder, source, 1 << 20);
+        ASSERT_TRUE(prepared) << c.what;
+        c.before(tree);
+        const QFileInfo was(tree.at(c.target));
+        FileCopier copier;
+        EXPECT_EQ(copier.placeIfFree(tree.at(c.target), prepared), c.placed) << c.what;
+        EXPECT_EQ(prepared == nullptr, c.placed) << c.what;
+        if (c.placed || was.isFile()) {
+            EXPECT_EQ(test::TempTree::readFile(tree.at(c.target)), c.placed ? bytes : "old")
+                << c.what;
+        }
     }
 }
 
