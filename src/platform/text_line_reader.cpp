@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,9 +71,15 @@ TextLineReader::~TextLineReader() {
 bool TextLineReader::fill() {
     if (m_eof)
         return false;
-    m_buffer.remove(0, m_pos);
+    // The unread tail moves to the front of the same allocation: removing it
+    // from the front would only move the array's start, and the next reserve
+    // would then take fresh memory for every block read.
+    const qsizetype kept = m_buffer.size() - m_pos;
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(kept));
+        m_buffer.truncate(kept);
+    }
     m_pos = 0;
-    const qsizetype kept = m_buffer.size();
     // A file without CRs is one long line: grow geometrically so that reading
     // it stays linear.
     if (m_buffer.capacity() < kept + kChunk)
