@@ -18,9 +18,12 @@ int VirtualKeyCode(int qtKey);
 
 // The copy list's view: one column of paths under a caption, rows of one
 // fixed height; the header divider can be dragged past the right edge to
-// reveal long names. A table view, because it keeps no item of its own per
-// row: ten million entries cost the view a few bytes each and no per-row
-// layout when they arrive.
+// reveal long names. A table view for its caption, its keys and its
+// accessibility, with the rows' geometry worked out from their count: the
+// table's row header would keep a record of every row (what ten million
+// entries arriving at once cost the window beyond the list itself), so it
+// stays hidden and detached from the model, and the view keeps nothing per
+// row. Use visualRect and indexAt, not the table's row functions.
 class CopyListView : public QTableView {
     Q_OBJECT
 
@@ -38,6 +41,13 @@ public:
 
     // The position (from 1) of the selected entry, if any.
     std::optional<int> selectedEntry() const;
+
+    // The height of every row, in pixels.
+    int uniformRowHeight() const { return m_rowHeight; }
+
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 Q_SIGNALS:
     // A double-click anywhere in the list, after the click has selected.
@@ -64,13 +74,39 @@ protected:
     // The view's own tooltip shows over the rows too, unless an entry has one.
     bool viewportEvent(QEvent* event) override;
 
+    // The rows' geometry, painting and selection, from the row count alone.
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    QModelIndexList selectedIndexes() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    QSize viewportSizeHint() const override;
+    int sizeHintForColumn(int column) const override;
+    void verticalScrollbarAction(int action) override;
+    void horizontalScrollbarAction(int action) override;
+
 private:
+    int rowCount() const;
+    int firstShownRow() const;
+    // Whole rows that fit in the viewport, at least one.
+    int rowsPerPage() const;
+    // The viewport's y of a row's top, kept within what a QRect can hold.
+    int rowTop(int row) const;
+
     void countChanged();
     void describeCount();
     // Where a menu asked for from the keyboard pops up: under the current row.
     QPoint keyboardMenuPosition() const;
 
     bool m_countPending = false;
+    int m_rowHeight = 1;
+    bool m_placingHeader = false;
+    QPersistentModelIndex m_hovered;
 };
 
 } // namespace brassmoor

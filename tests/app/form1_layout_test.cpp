@@ -152,7 +152,7 @@ TEST(Form1Window, ListHasOneDraggableColumnAfterLoad) {
     EXPECT_FALSE(list->header()->stretchLastSection());
     // Rows of one fixed height and nothing beside the paths.
     EXPECT_FALSE(list->verticalHeader()->isVisible());
-    EXPECT_EQ(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_GT(list->uniformRowHeight(), list->fontMetrics().height());
     EXPECT_FALSE(list->showGrid());
     EXPECT_FALSE(list->tabKeyNavigation());
 }

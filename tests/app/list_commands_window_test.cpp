@@ -4,11 +4,14 @@
 #include "support/copy_list_entries.h"
 #include "ui_form1.h"
 
+#include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace brassmoor {
 namespace {
@@ -122,6 +125,73 @@ TEST_F(ListCommandsWindowTest, DoubleClickAndDeleteWithAnyModifierRemoveTheSelec
     view->clearSelection();
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(entries(form->copyList()), QStringList{"e"});
+}
+
+// The rows' geometry comes from their count alone; the row header keeps
+// nothing. Every row shown must be found where it is drawn, keys and clicks
+// must reach the row they mean, and removals must shrink the scroll range.
+TEST_F(ListCommandsWindowTest, RowsAreFoundWhereTheyAreDrawnAtEveryScrollPosition) {
+    QStringList texts;
+    for (int i = 0; i < 1000; ++i)
+        texts << QString::number(i);
+    form->copyList().AppendEntries(texts);
+    QApplication::processEvents();
+    EXPECT_EQ(view->verticalHeader()->count(), 0);
+    const int height = view->uniformRowHeight();
+    const int page = view->viewport()->height() / height;
+    ASSERT_GE(page, 2);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 1000 - page);
+
+    const auto row = [&](int r) { return form->copyList().index(r); };
+    const auto shown = [&](int r) {
+        return view->viewport()->rect().contains(view->visualRect(row(r)));
+    };
+    for (const int top : {0, 1, 17, 500, 1000 - page, 2000}) {
+        view->verticalScrollBar()->setValue(top);
+        const int first = view->verticalScrollBar()->value();
+        for (int r = first; r < first + page; ++r) {
+            const QRect rect = view->visualRect(row(r));
+            EXPECT_EQ(rect.top(), (r - first) * height) << top;
+            EXPECT_EQ(rect.height(), height);
+            EXPECT_EQ(view->indexAt(rect.center()), row(r)) << top << " " << r;
+        }
+        EXPECT_FALSE(view->indexAt(QPoint(5, -1)).isValid());
+    }
+
+    struct Step {
+        Qt::Key key;
+        int from, to;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 5, 6},
+        {Qt::Key_Up, 5, 4},
+        {Qt::Key_Up, 0, 0},
+        {Qt::Key_PageDown, 5, 5 + page},
+        {Qt::Key_PageUp, 500, 500 - page},
+        {Qt::Key_End, 3, 999},
+        {Qt::Key_Home, 700, 0},
+        {Qt::Key_Down, 999, 999},
+    };
+    for (const Step& step : steps) {
+        view->setCurrentIndex(row(step.from));
+        QTest::keyClick(view, step.key);
+        EXPECT_EQ(view->currentIndex(), row(step.to)) << step.key << " from " << step.from;
+        EXPECT_TRUE(shown(step.to)) << step.key << " from " << step.from;
+        EXPECT_EQ(view->selectedEntry(), step.to + 1);
+    }
+
+    view->scrollTo(row(600), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 600);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row(602)).center());
+    EXPECT_EQ(view->selectedEntry(), 603);
+
+    std::vector<int> positions(997);
+    std::iota(positions.begin(), positions.end(), 4);
+    form->copyList().RemoveEntries(positions);
+    QApplication::processEvents();
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(shown(2));
+    EXPECT_EQ(view->indexAt(view->visualRect(row(2)).center()), row(2));
 }
 
 TEST_F(ListCommandsWindowTest, DroppedFilesAndFoldersAreAddedInTheDroppedOrder) {
