@@ -252,6 +252,10 @@ int CopyListView::rowsPerPage() const {
     return std::max(1, viewport()->height() / m_rowHeight);
 }
 
+qint64 CopyListView::rowAtY(int y) const {
+    return firstShownRow() + qint64(std::max(0, y) / m_rowHeight);
+}
+
 int CopyListView::rowTop(int row) const {
     const qint64 top = qint64(row - firstShownRow()) * m_rowHeight;
     constexpr qint64 far = std::numeric_limits<int>::max() / 4;
@@ -268,7 +272,7 @@ QRect CopyListView::visualRect(const QModelIndex& index) const {
 QModelIndex CopyListView::indexAt(const QPoint& point) const {
     if (!model() || point.y() < 0)
         return {};
-    const qint64 row = firstShownRow() + point.y() / m_rowHeight;
+    const qint64 row = rowAtY(point.y());
     if (row >= rowCount() || header()->logicalIndexAt(point.x()) != 0)
         return {};
     return model()->index(int(row), 0, rootIndex());
@@ -299,12 +303,6 @@ void CopyListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
         break;
     }
     verticalScrollBar()->setValue(first);
-    // A column wider than the viewport shows its start, as a table does.
-    const int left = header()->sectionPosition(0);
-    const int width = header()->sectionSize(0);
-    const int shown = header()->offset();
-    if (left < shown || width > viewport()->width())
-        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 void CopyListView::paintEvent(QPaintEvent* event) {
@@ -315,9 +313,8 @@ void CopyListView::paintEvent(QPaintEvent* event) {
     initViewItemOption(&base);
     QPainter painter(viewport());
     const QRect area = event->rect();
-    const int first = firstShownRow() + std::max(0, area.top()) / m_rowHeight;
-    const int last = int(std::min<qint64>(rows - 1, qint64(firstShownRow()) +
-                                                        std::max(0, area.bottom()) / m_rowHeight));
+    const int first = int(rowAtY(area.top()));
+    const int last = int(std::min<qint64>(rows - 1, rowAtY(area.bottom())));
     const QModelIndex current = currentIndex();
     const bool focused = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const QItemSelectionModel* selection = selectionModel();
@@ -358,8 +355,6 @@ void CopyListView::updateGeometries() {
     header()->setGeometry(shown.left(), shown.top() - height, shown.width(), height);
     // The row header, hidden, is kept out of the way as a table keeps it.
     verticalHeader()->setGeometry(shown.left(), shown.top(), 0, shown.height());
-    if (header()->isHidden())
-        QMetaObject::invokeMethod(header(), "updateGeometries");
 
     const int page = rowsPerPage();
     verticalScrollBar()->setRange(0, std::max(0, rowCount() - page));
@@ -431,9 +426,8 @@ void CopyListView::setSelection(const QRect& rect, QItemSelectionModel::Selectio
     const int rows = rowCount();
     QItemSelection rowsHit;
     if (rows > 0 && area.bottom() >= 0) {
-        const qint64 top = firstShownRow() + std::max(0, area.top()) / m_rowHeight;
-        const qint64 bottom =
-            std::min<qint64>(rows - 1, firstShownRow() + area.bottom() / m_rowHeight);
+        const qint64 top = rowAtY(area.top());
+        const qint64 bottom = std::min<qint64>(rows - 1, rowAtY(area.bottom()));
         if (top <= bottom)
             rowsHit.select(model()->index(int(top), 0, rootIndex()),
                            model()->index(int(bottom), 0, rootIndex()));
@@ -489,15 +483,6 @@ int CopyListView::sizeHintForColumn(int column) const {
         width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
     }
     return width;
-}
-
-// The table's own actions would look for rows in its row header.
-void CopyListView::verticalScrollbarAction(int action) {
-    QAbstractItemView::verticalScrollbarAction(action);
-}
-
-void CopyListView::horizontalScrollbarAction(int action) {
-    QAbstractItemView::horizontalScrollbarAction(action);
 }
 
 } // namespace brassmoor

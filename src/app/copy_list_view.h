@@ -87,14 +87,14 @@ protected:
     bool isIndexHidden(const QModelIndex& index) const override;
     QSize viewportSizeHint() const override;
     int sizeHintForColumn(int column) const override;
-    void verticalScrollbarAction(int action) override;
-    void horizontalScrollbarAction(int action) override;
 
 private:
     int rowCount() const;
     int firstShownRow() const;
     // Whole rows that fit in the viewport, at least one.
     int rowsPerPage() const;
+    // The row at a viewport y (the first shown one above the top).
+    qint64 rowAtY(int y) const;
     // The viewport's y of a row's top, kept within what a QRect can hold.
     int rowTop(int row) const;
 
