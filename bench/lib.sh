@@ -75,7 +75,27 @@ fresh_dest() {
 # is written out, so that it does not run on beside the cases that follow.
 clear_trash() {
     rm -rf -- "$BENCH_DATA/trash"
+    settle_copies
+}
+
+# settle_copies: the same starting state for every copy case. For a minute
+# after a deletion (five while its inode table blocks are dirty) ext4 passes
+# over the freed inodes when it creates files, testing each against the
+# inode table blocks it still holds in memory; after a mass deletion that
+# test took half of a copy's time (the profile in README.md). Freed inodes
+# whose table blocks are no longer in memory are not tested, so writing
+# everything out and dropping the clean caches ends the after-effect at once,
+# and it also hands back the memory that the copies moved aside still hold.
+# Each case's untimed warm-up round reads its sources back in. Dropping the
+# caches needs root; without it the cases run in whatever state they find.
+settle_copies() {
     sync
+    if [[ -w /proc/sys/vm/drop_caches ]]; then
+        echo 3 >/proc/sys/vm/drop_caches
+    elif [[ -z ${BENCH_SETTLE_WARNED:-} ]]; then
+        echo "bench: not root, the page cache is not dropped: copies soon after a deletion run slower" >&2
+        BENCH_SETTLE_WARNED=1
+    fi
 }
 
 # seconds CMD...: runs CMD (output discarded) and prints its wall time.
