@@ -73,28 +73,27 @@ fresh_dest() {
 
 # clear_trash: deletes what fresh_dest moved aside and waits until the deletion
 # is written out, so that it does not run on beside the cases that follow.
+# The time of the deletion is kept for settle_copies.
 clear_trash() {
     rm -rf -- "$BENCH_DATA/trash"
-    settle_copies
+    sync
+    touch -- "$BENCH_DATA/last-deletion"
 }
 
-# settle_copies: the same starting state for every copy case. For a minute
-# after a deletion (five while its inode table blocks are dirty) ext4 passes
-# over the freed inodes when it creates files, testing each against the
-# inode table blocks it still holds in memory; after a mass deletion that
-# test took half of a copy's time (the profile in README.md). Freed inodes
-# whose table blocks are no longer in memory are not tested, so writing
-# everything out and dropping the clean caches ends the after-effect at once,
-# and it also hands back the memory that the copies moved aside still hold.
-# Each case's untimed warm-up round reads its sources back in. Dropping the
-# caches needs root; without it the cases run in whatever state they find.
+# settle_copies: waits until a deletion by clear_trash is five minutes old.
+# Without a journal, ext4 passes over an inode freed in the last minute (five
+# while its inode table block is dirty) when it creates a file, testing each
+# such inode on the way; after the trash of a run was deleted that test took a
+# third to a half of a copy's time (see README.md), on both sides but far
+# more on the program's, whose own work is much smaller than its peer's.
 settle_copies() {
     sync
-    if [[ -w /proc/sys/vm/drop_caches ]]; then
-        echo 3 >/proc/sys/vm/drop_caches
-    elif [[ -z ${BENCH_SETTLE_WARNED:-} ]]; then
-        echo "bench: not root, the page cache is not dropped: copies soon after a deletion run slower" >&2
-        BENCH_SETTLE_WARNED=1
+    local mark=$BENCH_DATA/last-deletion age
+    [[ -e $mark ]] || return 0
+    age=$(($(date +%s) - $(stat -c %Y -- "$mark")))
+    if ((age >= 0 && age < 305)); then
+        echo "bench: waiting $((305 - age)) s for the last deletion's after-effect on file creation to pass" >&2
+        sleep $((305 - age))
     fi
 }
 

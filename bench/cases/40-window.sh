@@ -125,7 +125,8 @@ BENCH_DISCARD=rm fresh_dest "$dest"
 rmdir -- "$dest"
 # The copies moved aside hold disk space and page cache, and the list cases
 # below need fresh memory: reclaiming it made the 10M load several times
-# slower. clear_trash deletes them and drops the caches.
+# slower. Nothing below creates files, so the deletion's after-effect on file
+# creation does not matter here.
 clear_trash
 
 window_case window-walk-tree - \
