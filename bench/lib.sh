@@ -83,9 +83,9 @@ clear_trash() {
 # settle_copies: waits until a deletion by clear_trash is five minutes old.
 # Without a journal, ext4 passes over an inode freed in the last minute (five
 # while its inode table block is dirty) when it creates a file, testing each
-# such inode on the way; after the trash of a run was deleted that test took a
-# third to a half of a copy's time (see README.md), on both sides but far
-# more on the program's, whose own work is much smaller than its peer's.
+# such inode on the way; after the trash of a run was deleted that test took
+# 40% to 70% of a copy's time (see README.md). It slows both sides, and
+# weighs far more on the program's ratio, its own work being much smaller.
 settle_copies() {
     sync
     local mark=$BENCH_DATA/last-deletion age
