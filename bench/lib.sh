@@ -56,7 +56,8 @@ unique_list() {
 # copying slows the next copy down on this file system (recently freed inodes
 # are skipped for a minute or more), so the old folder is moved aside into the
 # trash, which bench/run empties after the last case. With BENCH_DISCARD=rm the
-# old folder is deleted at once (fine for a handful of large files).
+# old folder is deleted at once (fine for a handful of large files). Soon after
+# clear_trash it first waits for that deletion to age (settle_copies).
 fresh_dest() {
     local dest=$1
     if [[ -e $dest ]]; then
@@ -69,6 +70,7 @@ fresh_dest() {
     fi
     mkdir -p -- "$dest"
     sync
+    settle_copies
 }
 
 # clear_trash: deletes what fresh_dest moved aside and waits until the deletion
@@ -87,7 +89,6 @@ clear_trash() {
 # 40% to 70% of a copy's time (see README.md). It slows both sides, and
 # weighs far more on the program's ratio, its own work being much smaller.
 settle_copies() {
-    sync
     local mark=$BENCH_DATA/last-deletion age
     [[ -e $mark ]] || return 0
     age=$(($(date +%s) - $(stat -c %Y -- "$mark")))

@@ -18,17 +18,14 @@ export UNIQUE
 
 dest=$BENCH_DATA/dest-copy
 
-settle_copies
 compare copy-small "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
     "$(with_flush 'find "$SMALL" -type f -exec cp --backup=numbered -t "$DEST" {} +')"
 
-settle_copies
 compare copy-unique "$dest" \
     '"$COPY_BENCH" --rule 2 --list "$UNIQUE" "$DEST"' \
     "$(with_flush 'xargs -d "\n" -a "$UNIQUE" cp -t "$DEST"')"
 
-settle_copies
 BENCH_DISCARD=rm compare copy-large "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$LARGE" "$DEST"' \
     "$(with_flush 'cp "$LARGE"/big0.bin "$LARGE"/big1.bin "$LARGE"/big2.bin "$LARGE"/big3.bin "$DEST"/')"

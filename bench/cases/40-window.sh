@@ -84,7 +84,6 @@ window_case() {
 
 dest=$BENCH_DATA/dest-window
 
-settle_copies
 window_case window-copy-small "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$SMALL" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --tree "$SMALL" "$DEST"' \
@@ -93,7 +92,6 @@ window_case window-copy-small "$dest" \
 # What keeping the run's report costs: the same window run with and without
 # the report, alternating in one loop (two loops apart would measure the file
 # system's drift instead).
-settle_copies
 with_report=() without_report=()
 for ((i = 0; i <= BENCH_RUNS; i++)); do
     fresh_dest "$dest"
@@ -107,7 +105,6 @@ with_m=$(median "${with_report[@]}")
 without_m=$(median "${without_report[@]}")
 echo "window-report-cost copy-small=$(ratio "$with_m" "$without_m") with_s=$with_m without_s=$without_m"
 
-settle_copies
 window_case window-copy-unique "$dest" \
     '"$COPY_BENCH" --rule 2 --list "$UNIQUE" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --list "$UNIQUE" "$DEST"' \
@@ -115,7 +112,6 @@ window_case window-copy-unique "$dest" \
 
 # Four files of 256 MiB: deleting them at once costs the next copy nothing,
 # and every side reads the same files from the same warm page cache.
-settle_copies
 BENCH_DISCARD=rm window_case window-copy-large "$dest" \
     '"$COPY_BENCH" --rule 2 --tree "$LARGE" "$DEST"' \
     '"$WINDOW_BENCH" copy --rule 2 --tree "$LARGE" "$DEST"' \
