@@ -13,6 +13,7 @@ BENCH_RUNS=${BENCH_RUNS:-9}
 MKCORPUS=${MKCORPUS:-$BENCH_BUILD/bench/corpus/mkcorpus}
 
 mkdir -p "$BENCH_DATA"
+command -v vmtouch >/dev/null || { echo "bench: vmtouch is missing (bench/run installs it)" >&2; exit 1; }
 
 # corpus KIND -> prints the folder holding the corpus KIND (small, large, tree),
 # building it once with the generator; later runs reuse it as long as
@@ -58,12 +59,18 @@ unique_list() {
 # trash, which bench/run empties after the last case. With BENCH_DISCARD=rm the
 # old folder is deleted at once (fine for a handful of large files). Soon after
 # clear_trash it first waits for that deletion to age (settle_copies).
+# A folder moved aside is first written out and dropped from the page cache:
+# kept there, the trash of a few dozen copies grew this VM's memory in use
+# past about 10 GiB, and from then on every copy ran 2.5 times slower (see
+# README.md).
 fresh_dest() {
     local dest=$1
     if [[ -e $dest ]]; then
         if [[ ${BENCH_DISCARD:-trash} == rm ]]; then
             rm -rf -- "$dest"
         else
+            sync
+            vmtouch -qe -- "$dest"
             mkdir -p "$BENCH_DATA/trash"
             mv -- "$dest" "$BENCH_DATA/trash/$RANDOM$RANDOM"
         fi

@@ -119,10 +119,10 @@ BENCH_DISCARD=rm window_case window-copy-large "$dest" \
 
 BENCH_DISCARD=rm fresh_dest "$dest"
 rmdir -- "$dest"
-# The copies moved aside hold disk space and page cache, and the list cases
-# below need fresh memory: reclaiming it made the 10M load several times
-# slower. Nothing below creates files, so the deletion's after-effect on file
-# creation does not matter here.
+# The copies moved aside hold disk space and inodes, and the list cases below
+# need fresh memory (reclaiming the copies' page cache, before fresh_dest
+# dropped it, made the 10M load several times slower). Nothing below creates
+# files, so the deletion's after-effect on file creation does not matter here.
 clear_trash
 
 window_case window-walk-tree - \
