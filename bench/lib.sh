@@ -57,26 +57,25 @@ unique_list() {
 # copying slows the next copy down on this file system (recently freed inodes
 # are skipped for a minute or more), so the old folder is moved aside into the
 # trash, which bench/run empties after the last case. With BENCH_DISCARD=rm the
-# old folder is deleted at once (fine for a handful of large files). Soon after
-# clear_trash it first waits for that deletion to age (settle_copies).
-# A folder moved aside is first written out and dropped from the page cache:
-# kept there, the trash of a few dozen copies grew this VM's memory in use
-# past about 10 GiB, and from then on every copy ran 2.5 times slower (see
-# README.md).
+# old folder is deleted at once (fine for a handful of large files). A folder
+# moved aside is dropped from the page cache once written out: kept there, the
+# trash of a few dozen copies grew this VM's memory in use past about 10 GiB,
+# and from then on every copy ran 2.5 times slower (see README.md). Soon after
+# clear_trash it then waits for that deletion to age (settle_copies).
 fresh_dest() {
-    local dest=$1
+    local dest=$1 moved=
     if [[ -e $dest ]]; then
         if [[ ${BENCH_DISCARD:-trash} == rm ]]; then
             rm -rf -- "$dest"
         else
-            sync
-            vmtouch -qe -- "$dest"
             mkdir -p "$BENCH_DATA/trash"
-            mv -- "$dest" "$BENCH_DATA/trash/$RANDOM$RANDOM"
+            moved=$BENCH_DATA/trash/$RANDOM$RANDOM
+            mv -- "$dest" "$moved"
         fi
     fi
     mkdir -p -- "$dest"
     sync
+    [[ -z $moved ]] || vmtouch -qe -- "$moved"
     settle_copies
 }
 
