@@ -67,16 +67,24 @@ void CopyAhead::queueUpTo(int entry) {
     if (m_workers.empty())
         return;
     entry = std::min(entry, m_entries);
-    int queued = 0;
-    while (m_queuedUpTo < entry) {
-        ++m_queuedUpTo;
-        Job job;
-        job.source = m_sourceOf(m_queuedUpTo);
+    const int first = m_queuedUpTo + 1;
+    const int queued = entry - m_queuedUpTo;
+    if (queued <= 0)
+        return;
+    // The sources are read before the lock is taken, and the jobs go in under
+    // one lock: the workers are not held up once per entry.
+    std::vector<QString> sources;
+    sources.reserve(size_t(queued));
+    for (int i = first; i <= entry; ++i)
+        sources.push_back(m_sourceOf(i));
+    {
         std::lock_guard lock(m_mutex);
-        m_jobs.emplace(m_queuedUpTo, std::move(job));
-        m_queue.push_back(m_queuedUpTo);
-        ++queued;
+        for (int i = first; i <= entry; ++i) {
+            m_jobs[i].source = std::move(sources[size_t(i - first)]);
+            m_queue.push_back(i);
+        }
     }
+    m_queuedUpTo = entry;
     // One worker per job: waking them all would send the rest back to sleep.
     if (queued == 1)
         m_wake.notify_one();

@@ -43,11 +43,15 @@ void WriteBack::run() {
         m_sleeping = false;
         if (m_stop)
             return;
-        const Range range = m_queue.front();
-        m_queue.pop_front();
+        // Everything queued is taken at once, so that the copying threads
+        // find the lock free while the ranges are written.
+        std::deque<Range> ranges;
+        ranges.swap(m_queue);
         lock.unlock();
-        ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
-        ::close(range.fd);
+        for (const Range& range : ranges) {
+            ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
+            ::close(range.fd);
+        }
         lock.lock();
     }
 }
