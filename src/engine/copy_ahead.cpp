@@ -1,5 +1,7 @@
 #include "copy_ahead.h"
 
+#include "platform/batch_thread.h"
+
 #include <chrono>
 
 namespace brassmoor {
@@ -34,6 +36,7 @@ CopyAhead::~CopyAhead() {
 }
 
 void CopyAhead::work() {
+    MarkThreadAsBatchWork();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });

@@ -24,10 +24,11 @@ namespace brassmoor {
 // At most kFilesAhead entries and about kBytesAhead bytes are in flight, so a
 // list of a million entries holds few descriptors and little memory. Large
 // files are left to the run, which copies them in chunks while the window
-// paints.
+// paints. The workers run as batch work: the window's thread and its painting
+// run at once when they wake instead of waiting out a worker's time slice.
 class CopyAhead {
 public:
-    static constexpr int kFilesAhead = 32;
+    static constexpr int kFilesAhead = 64;
     static constexpr long long kBytesAhead = 64LL << 20;
     static constexpr long long kLargestFile = 16LL << 20;
 

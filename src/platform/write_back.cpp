@@ -1,5 +1,7 @@
 #include "write_back.h"
 
+#include "batch_thread.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ void WriteBack::start(int fd, off_t offset, off_t length) {
 }
 
 void WriteBack::run() {
+    MarkThreadAsBatchWork();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_sleeping = true;
