@@ -369,7 +369,7 @@ void FileCopier::copyData(int in, int out, long long size) {
         done += n;
         if (done >= size)
             return;
-        m_writeBack.start(out, done - n, n);
+        m_writeBack.start(out, done - n, n, WriteBack::Drop::WhenWritten);
         if (timed && n == static_cast<ssize_t>(chunk)) {
             const auto took = std::max(Clock::now() - start, Clock::duration(1));
             const double scale = double(Clock::duration(kChunkTime).count()) / double(took.count());
@@ -387,6 +387,8 @@ void FileCopier::copyData(int in, int out, long long size) {
 void FileCopier::readWriteData(int in, int out) {
     if (!m_buffer)
         m_buffer = std::make_unique<char[]>(kBufferBytes);
+    // Where this goes on from: a copy_file_range that gave up may have copied a part.
+    off_t chunkStart = std::max<off_t>(::lseek(out, 0, SEEK_CUR), 0);
     long long sinceCallback = 0;
     for (;;) {
         const ssize_t got = ::read(in, m_buffer.get(), kBufferBytes);
@@ -408,8 +410,9 @@ void FileCopier::readWriteData(int in, int out) {
         }
         sinceCallback += got;
         if (sinceCallback >= static_cast<long long>(kChunkBytes)) {
+            m_writeBack.start(out, chunkStart, sinceCallback, WriteBack::Drop::WhenWritten);
+            chunkStart += sinceCallback;
             sinceCallback = 0;
-            m_writeBack.start(out);
             if (m_betweenChunks)
                 m_betweenChunks();
         }

@@ -19,8 +19,9 @@ namespace brassmoor {
 // one, removed on any failure, where the file system has no O_TMPFILE), with
 // copy_file_range (plain reads and writes where that is not possible). A large
 // file goes in chunks of about 50 ms each, with betweenChunks() called between
-// them so the window can repaint during one big copy; its blocks are reserved
-// first, so a copy that cannot fit fails before writing. Permission bits and
+// them so the window can repaint during one big copy, each chunk written out
+// and dropped from the page cache by the write-back thread meanwhile; its
+// blocks are reserved first, so a copy that cannot fit fails before writing. Permission bits and
 // the modification time are carried over. Only a complete copy is given the target's name. Any
 // failure throws PlatformError with the system's description; the old target is then left byte for
 // byte as it was and no temporary file remains. The source is opened so that a FIFO or device can

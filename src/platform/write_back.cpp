@@ -19,7 +19,7 @@ WriteBack::~WriteBack() {
         ::close(range.fd);
 }
 
-void WriteBack::start(int fd, off_t offset, off_t length) {
+void WriteBack::start(int fd, off_t offset, off_t length, Drop drop) {
     std::unique_lock lock(m_mutex);
     if (m_stop || m_queue.size() >= kMaxQueued)
         return;
@@ -28,7 +28,7 @@ void WriteBack::start(int fd, off_t offset, off_t length) {
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
         return;
-    m_queue.push_back({own, offset, length});
+    m_queue.push_back({own, offset, length, drop});
     if (!m_thread.joinable())
         m_thread = std::thread([this] { run(); });
     const bool wake = m_sleeping && (m_queue.size() >= kFilesPerWake || length >= kLargeRange);
@@ -52,7 +52,15 @@ void WriteBack::run() {
         ranges.swap(m_queue);
         lock.unlock();
         for (const Range& range : ranges) {
-            ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
+            if (range.drop == Drop::WhenWritten) {
+                // Only clean pages can be dropped: wait for this range's writing.
+                ::sync_file_range(range.fd, range.offset, range.length,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                      SYNC_FILE_RANGE_WAIT_AFTER);
+                ::posix_fadvise(range.fd, range.offset, range.length, POSIX_FADV_DONTNEED);
+            } else {
+                ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
+            }
             ::close(range.fd);
         }
         lock.lock();

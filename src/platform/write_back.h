@@ -15,6 +15,12 @@ namespace brassmoor {
 // of the data costs time too). The thread is woken for a few small files at a
 // time (each wake-up costs two context switches) or for a large range; at most
 // kMaxQueued ranges wait, beyond that a range is left to the flush.
+//
+// The chunks of a large copy are dropped from the page cache once written: the
+// copy then cycles through a few chunks' worth of memory instead of filling the
+// cache with its whole destination, which pushes out what the user works with
+// and, on a virtual machine whose host takes back free memory, has every page
+// fetched back from the host first (a 1 GiB copy took ten times as long).
 class WriteBack {
 public:
     static constexpr int kMaxQueued = 64;
@@ -28,14 +34,17 @@ public:
 
     // Starts the write-back of `length` bytes of the file open as fd from
     // `offset` (0 for the rest of the file). The file may be closed at once.
-    // Safe to call from any thread.
-    void start(int fd, off_t offset = 0, off_t length = 0);
+    // Safe to call from any thread. With Drop::WhenWritten the range's pages
+    // are given back once on the disk (for data nobody is about to read again).
+    enum class Drop { Never, WhenWritten };
+    void start(int fd, off_t offset = 0, off_t length = 0, Drop drop = Drop::Never);
 
 private:
     struct Range {
         int fd;
         off_t offset;
         off_t length;
+        Drop drop;
     };
 
     void run();

@@ -8,19 +8,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace brassmoor {
 namespace {
@@ -37,6 +44,30 @@ struct stat statOf(const QString& path, bool followLinks = true) {
     EXPECT_EQ(followLinks ? ::stat(bytes.constData(), &st) : ::lstat(bytes.constData(), &st), 0)
         << path.toStdString();
     return st;
+}
+
+// How much of the file at path sits in the page cache.
+qsizetype bytesInPageCache(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return 0;
+    void* map = ::mmap(nullptr, size_t(file.size()), PROT_READ, MAP_SHARED, file.handle(), 0);
+    if (map == MAP_FAILED)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((file.size() + page - 1) / page));
+    const int status = ::mincore(map, size_t(file.size()), resident.data());
+    ::munmap(map, size_t(file.size()));
+    if (status != 0)
+        return -1;
+    return page *
+           std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+}
+
+bool keepsFilesInMemory(const QString& folder) {
+    struct statfs fs {};
+    return ::statfs(QFile::encodeName(folder).constData(), &fs) == 0 &&
+           (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
 }
 
 QByteArray patterned(qsizetype size, char seed) {
@@ -212,6 +243,14 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     FileCopier counting([&] { ++calls; });
     counting.setUseUnnamedTemporary(GetParam());
     EXPECT_TRUE(counting.copyReplacing(source, tree.at("out/copy.bin")));
+    // The write-back thread writes the chunks before the last and drops them
+    // from the page cache (file systems that keep files in memory cannot).
+    if (!keepsFilesInMemory(tree.at("out"))) {
+        const auto cached = [&] { return bytesInPageCache(tree.at("out/copy.bin")); };
+        for (int tries = 0; tries < 500 && cached() > big.size() / 2; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LE(cached(), big.size() / 2);
+    }
     EXPECT_EQ(test::TempTree::readFile(tree.at("out/copy.bin")), big);
     EXPECT_GE(calls, 1); // called back between chunks, not only at the end
 
@@ -245,7 +284,8 @@ TEST(WriteBackTest, LeavesNoDescriptorOpenAndTheFilesIntact) {
         for (int i = 0; i < 4 * WriteBack::kMaxQueued; ++i) {
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
             ASSERT_GE(fd, 0);
-            writeBack.start(fd, i % 2 ? 0 : 4096, i % 2 ? 0 : 4096);
+            const auto drop = i % 3 ? WriteBack::Drop::Never : WriteBack::Drop::WhenWritten;
+            writeBack.start(fd, i % 2 ? 0 : 4096, i % 2 ? 0 : 4096, drop);
             ::close(fd);
         }
     }
