@@ -37,6 +37,18 @@ void WriteBack::start(int fd, off_t offset, off_t length, Drop drop) {
         m_wake.notify_one();
 }
 
+void WriteBack::writeOut(const Range& range) {
+    if (range.drop == Drop::Never) {
+        ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
+        return;
+    }
+    // Only clean pages can be dropped: wait for this range's writing.
+    ::sync_file_range(range.fd, range.offset, range.length,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                          SYNC_FILE_RANGE_WAIT_AFTER);
+    ::posix_fadvise(range.fd, range.offset, range.length, POSIX_FADV_DONTNEED);
+}
+
 void WriteBack::run() {
     MarkThreadAsBatchWork();
     std::unique_lock lock(m_mutex);
@@ -52,15 +64,11 @@ void WriteBack::run() {
         ranges.swap(m_queue);
         lock.unlock();
         for (const Range& range : ranges) {
-            if (range.drop == Drop::WhenWritten) {
-                // Only clean pages can be dropped: wait for this range's writing.
-                ::sync_file_range(range.fd, range.offset, range.length,
-                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                      SYNC_FILE_RANGE_WAIT_AFTER);
-                ::posix_fadvise(range.fd, range.offset, range.length, POSIX_FADV_DONTNEED);
-            } else {
-                ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
-            }
+            // Waiting for a large range can take a while on a slow disk: once
+            // stopped, the rest is left to the kernel, so closing the window
+            // mid-run waits for one range at most.
+            if (!m_stop)
+                writeOut(range);
             ::close(range.fd);
         }
         lock.lock();

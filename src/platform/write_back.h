@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -47,14 +48,15 @@ private:
         Drop drop;
     };
 
+    static void writeOut(const Range& range);
     void run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Range> m_queue;
-    bool m_stop = false;
-    bool m_sleeping = false; // the thread waits for m_wake
-    std::thread m_thread;    // started with the first range
+    std::atomic<bool> m_stop = false; // also read between ranges, without the lock
+    bool m_sleeping = false;          // the thread waits for m_wake
+    std::thread m_thread;             // started with the first range
 };
 
 } // namespace brassmoor
