@@ -381,14 +381,13 @@ void FileCopier::copyData(int in, int out, long long size) {
         if (m_betweenChunks)
             m_betweenChunks();
     }
-    readWriteData(in, out);
+    readWriteData(in, out, done);
 }
 
-void FileCopier::readWriteData(int in, int out) {
+void FileCopier::readWriteData(int in, int out, long long done) {
     if (!m_buffer)
         m_buffer = std::make_unique<char[]>(kBufferBytes);
-    // Where this goes on from: a copy_file_range that gave up may have copied a part.
-    off_t chunkStart = std::max<off_t>(::lseek(out, 0, SEEK_CUR), 0);
+    off_t chunkStart = done;
     long long sinceCallback = 0;
     for (;;) {
         const ssize_t got = ::read(in, m_buffer.get(), kBufferBytes);

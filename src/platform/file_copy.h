@@ -145,7 +145,8 @@ private:
     void closeFolderUnlessKept(); // after each copy, unless kept open (setKeepFolderOpen)
     void stage(Source& source, Staged& staged);
     void copyData(int in, int out, long long size);
-    void readWriteData(int in, int out);
+    // Goes on from `done` bytes that copy_file_range copied before it gave up.
+    void readWriteData(int in, int out, long long done);
     bool placeNoReplace(Staged& staged, const QByteArray& name);
     void placeReplacing(Staged& staged, const QByteArray& name);
     int linkUnnamed(Staged& staged, const QByteArray& name); // 0 or an errno value
