@@ -287,8 +287,9 @@ NameAnswer tryAndRemove(int folderFd, const QByteArray& name, int* error = nullp
 }
 
 DestinationTraits probeNames(int folderFd, DestinationTraits traits) {
-    const QByteArray stem = ".brassmoor-probe-" + QByteArray::number(qint64(::getpid())) + "-" +
-                            QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray stem =
+        ".brassmoor-probe-" + QByteArray::number(qint64(::getpid())) + "-" +
+        QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
 
     // (a) Case, on a plain name; a folder that takes no plain name tells nothing.
     const QByteArray lower = stem + "-a.tmp";
@@ -335,10 +336,8 @@ DestinationTraits probeNames(int folderFd, DestinationTraits traits) {
     return traits;
 }
 
-DestinationTraits findTraits(const QString& folderPath, int folderFd, const struct stat& folder) {
-    struct statfs fs {};
-    if (::fstatfs(folderFd, &fs) != 0)
-        return {};
+DestinationTraits findTraits(const QString& folderPath, int folderFd, const struct stat& folder,
+                             const struct statfs& fs) {
     bool probe = false;
     const DestinationTraits byType = traitsOfType(folderPath, folder, fs, probe);
     return probe ? probeNames(folderFd, byType) : byType;
@@ -346,13 +345,33 @@ DestinationTraits findTraits(const QString& folderPath, int folderFd, const stru
 
 using FolderIdentity = std::pair<dev_t, ino_t>;
 
+// A stick swapped for another in the same port comes back with the same device and, on FAT and
+// exFAT, the same root inode; what the volume says of itself tells them apart.
+struct VolumeFingerprint {
+    unsigned long type = 0;
+    long blockSize = 0;
+    unsigned long long blocks = 0;
+    long nameLength = 0;
+    bool operator==(const VolumeFingerprint&) const = default;
+};
+
+VolumeFingerprint fingerprintOf(const struct statfs& fs) {
+    return {static_cast<unsigned long>(fs.f_type), static_cast<long>(fs.f_bsize),
+            static_cast<unsigned long long>(fs.f_blocks), static_cast<long>(fs.f_namelen)};
+}
+
+struct CachedTraits {
+    VolumeFingerprint volume;
+    DestinationTraits traits;
+};
+
 std::mutex& cacheMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<FolderIdentity, DestinationTraits>& cache() {
-    static std::map<FolderIdentity, DestinationTraits> traits;
+std::map<FolderIdentity, CachedTraits>& cache() {
+    static std::map<FolderIdentity, CachedTraits> traits;
     return traits;
 }
 
@@ -411,17 +430,18 @@ DestinationTraits DestinationTraitsOf(const QString& folderPath) {
         return {};
     DestinationTraits traits;
     struct stat folder {};
-    if (::fstat(fd, &folder) == 0) {
+    struct statfs fs {};
+    if (::fstat(fd, &folder) == 0 && ::fstatfs(fd, &fs) == 0) {
         // Held while finding out, so that two callers for one folder probe it once.
         const std::lock_guard lock(cacheMutex());
+        const VolumeFingerprint volume = fingerprintOf(fs);
         const FolderIdentity identity{folder.st_dev, folder.st_ino};
-        const auto known = cache().find(identity);
-        if (known != cache().end()) {
-            traits = known->second;
-        } else {
-            traits = findTraits(folderPath, fd, folder);
-            cache().emplace(identity, traits);
+        auto known = cache().find(identity);
+        if (known == cache().end() || !(known->second.volume == volume)) {
+            const CachedTraits found{volume, findTraits(folderPath, fd, folder, fs)};
+            known = cache().insert_or_assign(identity, found).first;
         }
+        traits = known->second.traits;
     }
     ::close(fd);
     return traits;
