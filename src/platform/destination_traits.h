@@ -21,7 +21,7 @@ struct DestinationTraits {
     // The longest name is counted in UTF-16 units, else in UTF-8 bytes.
     bool nameInUtf16 = false;
     int maxNameLength = 255;
-    // Set where the file system cannot hold a file this large or larger plus one byte.
+    // The largest file the file system holds, where that is small enough to matter (FAT).
     std::optional<long long> maxFileSize;
     bool operator==(const DestinationTraits&) const = default;
 };
