@@ -1,16 +1,17 @@
 #include "file_copy.h"
 
+#include "destination_naming.h"
 #include "native_path.h"
 #include "platform_error.h"
 
-#include <QFile>
-#include <QRandomGenerator>
+#include <QLocale>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace brassmoor {
@@ -29,28 +30,8 @@ constexpr size_t kMaxChunkBytes = size_t(1) << 30;
 // The read and write fallback calls back after about this many bytes.
 constexpr size_t kChunkBytes = size_t(8) << 20;
 constexpr size_t kBufferBytes = size_t(1) << 20;
-constexpr char kTemporaryPrefix[] = ".brassmoor-";
 // A name that stays taken after this many tries is not going to come free.
 constexpr int kMaxNameTries = 1000000;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void throwErrno(int error) {
     throw PlatformError::fromErrno(error);
@@ -77,67 +58,32 @@ void splitTarget(const QString& target, QByteArray& folder, QByteArray& name) {
         throwErrno(EISDIR);
 }
 
-QByteArray randomTemporaryName() {
-    char text[sizeof kTemporaryPrefix + 24];
-    std::snprintf(text, sizeof text, "%s%016llx.tmp", kTemporaryPrefix,
-                  static_cast<unsigned long long>(QRandomGenerator::global()->generate64()));
-    return QByteArray(text);
-}
-
 bool isCopyRangeUnsupported(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
            error == EBADF;
 }
 
-} // namespace
-
-struct PreparedCopy::Data {
-    Fd fd;                          // the unnamed copy
-    struct stat source {};          // the source as it was copied
-    std::pair<dev_t, ino_t> folder; // the folder the copy lies in
-};
-
-struct FileCopier::Source {
-    Fd fd;
-    struct stat st {};
-};
-
-// The finished copy waiting for its name. A named temporary file is removed
-// unless it was renamed into place.
-struct FileCopier::Staged {
-    int dir = -1;
-    Fd fd;
-    QByteArray temporaryName;
-    ~Staged() {
-        if (!temporaryName.isEmpty())
-            ::unlinkat(dir, temporaryName.constData(), 0);
-    }
-};
-
-namespace {
-
-// The process's file-creation mask, read without changing it for a moment
-// (as umask() would) where the kernel tells it.
-mode_t currentUmask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask);
-            }
-        }
-    }
-    return 0777; // unknown: every copy sets its bits itself
+// Less room is left on the folder's file system than `bytes` need (at least
+// one block, which a new name may need too).
+bool lacksRoomFor(int folder, long long bytes) {
+    struct statvfs st {};
+    // A file system that tells no size (fusefat) cannot be said to be full.
+    if (::fstatvfs(folder, &st) != 0 || st.f_blocks == 0)
+        return false;
+    const long double needed = std::max<long double>(bytes, st.f_frsize);
+    return static_cast<long double>(st.f_bavail) * st.f_frsize < needed;
 }
 
 } // namespace
 
+struct FileCopier::Source {
+    UniqueFd fd;
+    struct stat st {};
+};
+
 FileCopier::FileCopier(std::function<void()> betweenChunks)
     : m_betweenChunks(std::move(betweenChunks))
-    , m_umask(currentUmask())
+    , m_umask(CurrentUmask())
     , m_chunkBytes(kFirstChunkBytes) {}
 
 FileCopier::~FileCopier() {
@@ -145,12 +91,16 @@ FileCopier::~FileCopier() {
         ::close(m_folderFd);
 }
 
-const char* FileCopier::temporaryPrefix() {
-    return kTemporaryPrefix;
-}
-
 void FileCopier::setKeepFolderOpen(bool keep) {
     m_keepFolderOpen = keep;
+}
+
+PlacementWay FileCopier::prepareFolder(const QString& folderPath) {
+    QByteArray folder = ToNativeBytes(folderPath);
+    if (!folder.endsWith('/'))
+        folder += '/';
+    folderFd(folder);
+    return m_way;
 }
 
 bool FileCopier::copyReplacing(const QString& source, const QString& target,
@@ -169,23 +119,22 @@ QString FileCopier::copyBesideExisting(const QString& source, const QString& tar
 bool FileCopier::placeIfFree(const QString& target, std::unique_ptr<PreparedCopy>& prepared) {
     if (!prepared)
         return false;
-    Staged staged;
+    bool placed = false;
     try {
         QByteArray folder, name;
         splitTarget(target, folder, name);
-        staged.dir = folderFd(folder);
-        if (m_folderIdentity == prepared->m_data->folder) {
-            // Lent for the one attempt; the copy keeps its descriptor unless placed.
-            staged.fd.reset(prepared->m_data->fd.release());
-            const int error = linkUnnamed(staged, name);
-            prepared->m_data->fd.reset(staged.fd.release());
-            if (error == 0)
-                prepared.reset();
+        folderFd(folder);
+        if (m_folderIdentity == prepared->m_folder &&
+            NameAllowed(QString::fromUtf8(name), m_traits) &&
+            prepared->m_staged.placeIfFree(name, m_way) == 0) {
+            m_placedAt = target;
+            prepared.reset();
+            placed = true;
         }
     } catch (const PlatformError&) {
     }
     closeFolderUnlessKept();
-    return !prepared;
+    return placed;
 }
 
 void FileCopier::closeFolderUnlessKept() {
@@ -198,8 +147,8 @@ void FileCopier::closeFolderUnlessKept() {
 void FileCopier::flush() {
     if (m_folder.isEmpty())
         return;
-    Fd folder(::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0 || ::syncfs(folder.get()) != 0)
+    UniqueFd folder(::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() || ::syncfs(folder.get()) != 0)
         throwErrno(errno);
 }
 
@@ -216,9 +165,55 @@ int FileCopier::folderFd(const QByteArray& folder) {
     m_folderFd = fd;
     m_folder = folder;
     struct stat st {};
-    m_folderIdentity = ::fstat(fd, &st) == 0 ? std::make_pair(st.st_dev, st.st_ino)
-                                             : std::make_pair(dev_t(0), ino_t(0));
+    const auto identity = ::fstat(fd, &st) == 0 ? std::make_pair(st.st_dev, st.st_ino)
+                                                : std::make_pair(dev_t(0), ino_t(0));
+    // What the folder allows is found out once, not each time it is opened again.
+    if (identity != m_folderIdentity || identity == std::make_pair(dev_t(0), ino_t(0))) {
+        m_folderIdentity = identity;
+        m_way = m_forcedWay ? *m_forcedWay : ProbePlacementWay(fd);
+        m_traits = DestinationTraitsOf(QString::fromUtf8(folder));
+        RemoveStaleTemporaries(fd);
+    }
     return fd;
+}
+
+QByteArray FileCopier::existingSpelling(const QByteArray& name) const {
+    const int listing = ::openat(m_folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return name;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return name;
+    }
+    const QString wanted = QString::fromUtf8(name).toCaseFolded();
+    QByteArray found = name;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (QString::fromUtf8(entry->d_name).toCaseFolded() == wanted) {
+            found = QByteArray(entry->d_name);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+void FileCopier::checkAllowed(const QByteArray& name, long long size) const {
+    if (m_traits.maxFileSize && size > *m_traits.maxFileSize)
+        throw PlatformError(FileTooLargeText(m_traits));
+    if (!NameAllowed(QString::fromUtf8(name), m_traits))
+        throw PlatformError(NameNotAllowedText(m_traits));
+}
+
+PlatformError FileCopier::stagingFailure(const PlatformError& failure, long long size) const {
+    const int error = failure.errorNumber();
+    if (error == EFBIG)
+        return PlatformError(FileTooLargeText(m_traits));
+    // Some file systems say that they are full with another error: EIO over
+    // sshfs, EPERM on a FAT stick.
+    if (error == ENOSPC || error == EDQUOT || (error != 0 && lacksRoomFor(m_folderFd, size)))
+        return PlatformError(DestinationFullText());
+    return failure;
 }
 
 QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode mode,
@@ -233,18 +228,18 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
     splitTarget(target, folder, name);
 
     Source source;
-    Staged staged;
-    staged.dir = folderFd(folder);
+    const int dir = folderFd(folder);
     // A copy made ahead stands for this one only where it lies in this very
     // folder (the caller has checked that the source is the file copied).
-    if (prepared && m_folderIdentity == prepared->m_data->folder) {
-        source.st = prepared->m_data->source;
-        staged.fd.reset(prepared->m_data->fd.release());
+    const bool usePrepared = prepared && m_folderIdentity == prepared->m_folder;
+    StagedCopy staged = usePrepared ? std::move(prepared->m_staged) : StagedCopy(dir);
+    if (usePrepared) {
+        source.st = prepared->m_source;
     } else {
         // Non-blocking so that a FIFO without a writer or a device cannot hang the run.
         source.fd.reset(::open(ToNativeBytes(sourcePath).constData(),
                                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (source.fd.get() < 0)
+        if (!source.fd.isOpen())
             throwErrno(errno);
         if (::fstat(source.fd.get(), &source.st) != 0)
             throwErrno(errno);
@@ -254,12 +249,14 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
             throwNotOrdinary();
     }
     prepared.reset();
+    checkAllowed(name, source.st.st_size);
 
     if (mode == Mode::Replace) {
         struct stat st {};
-        if (::fstatat(staged.dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (st.st_dev == source.st.st_dev && st.st_ino == source.st.st_ino) {
                 *sameFile = true;
+                m_placedAt = target;
                 return target;
             }
             checkReplaceable(st);
@@ -268,19 +265,24 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
             if (S_ISREG(st.st_mode)) {
                 if ((st.st_mode & 0222) == 0)
                     throwErrno(EACCES);
-                if (::faccessat(staged.dir, name.constData(), W_OK, AT_EACCESS) != 0)
+                if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS) != 0)
                     throwErrno(errno);
             }
+            // The file found under another spelling is replaced under its own.
+            if (m_traits.caseInsensitive)
+                name = existingSpelling(name);
         } else if (errno != ENOENT) {
             throwErrno(errno);
         }
-        if (staged.fd.get() < 0)
+        if (staged.isEmpty())
             stage(source, staged);
-        placeReplacing(staged, name);
-        return target;
+        if (const int error = staged.placeReplacing(name); error != 0)
+            throw stagingFailure(PlatformError::fromErrno(error), 0);
+        m_placedAt = QString::fromUtf8(folder + name);
+        return m_placedAt;
     }
 
-    if (staged.fd.get() < 0)
+    if (staged.isEmpty())
         stage(source, staged);
     QString current = target;
     for (int tries = 0; !placeNoReplace(staged, name); ++tries) {
@@ -292,43 +294,35 @@ QString FileCopier::copy(const QString& sourcePath, const QString& target, Mode 
         if (nextFolder != folder)
             throwErrno(EXDEV);
     }
+    m_placedAt = current;
     return current;
 }
 
-void FileCopier::stage(Source& source, Staged& staged) {
+void FileCopier::stage(Source& source, StagedCopy& staged) {
     const mode_t permissions = source.st.st_mode & 0777;
-    if (m_useUnnamedTemporary) {
-        const int fd = ::openat(staged.dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
-        if (fd >= 0) {
-            staged.fd.reset(fd);
-        } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-            m_useUnnamedTemporary = false; // this file system has no O_TMPFILE
-        } else {
+    try {
+        if (const int error = staged.create(m_way, permissions); error != 0)
+            throwErrno(error);
+        copyData(source.fd.get(), staged.fd(), source.st.st_size);
+        // The umask may have narrowed the bits given at creation; where it cannot
+        // have, the call is saved (one system call of about ten per small file).
+        if ((permissions & m_umask) != 0 && ::fchmod(staged.fd(), permissions) != 0)
             throwErrno(errno);
-        }
-    }
-    while (staged.fd.get() < 0) {
-        const QByteArray temporary = randomTemporaryName();
-        const int fd = ::openat(staged.dir, temporary.constData(),
-                                O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, permissions);
-        if (fd >= 0) {
-            staged.fd.reset(fd);
-            staged.temporaryName = temporary;
-        } else if (errno != EEXIST) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, source.st.st_mtim};
+        if (::futimens(staged.fd(), times) != 0)
             throwErrno(errno);
-        }
+    } catch (const PlatformError& failure) {
+        throw stagingFailure(failure, source.st.st_size);
     }
+    if (writesBackEarly())
+        m_writeBack.start(staged.fd());
+}
 
-    copyData(source.fd.get(), staged.fd.get(), source.st.st_size);
-
-    // The umask may have narrowed the bits given at creation; where it cannot
-    // have, the call is saved (one system call of about ten per small file).
-    if ((permissions & m_umask) != 0 && ::fchmod(staged.fd.get(), permissions) != 0)
-        throwErrno(errno);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st.st_mtim};
-    if (::futimens(staged.fd.get(), times) != 0)
-        throwErrno(errno);
-    m_writeBack.start(staged.fd.get());
+bool FileCopier::writesBackEarly() const {
+    // Where names must be reserved (FUSE mounts of sticks, cloud folders) the
+    // data travels when the file is closed; the write-back thread's own
+    // descriptor would keep it open.
+    return m_way != PlacementWay::Reservation;
 }
 
 void FileCopier::copyData(int in, int out, long long size) {
@@ -341,6 +335,7 @@ void FileCopier::copyData(int in, int out, long long size) {
     if (reserve && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
         (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
         throwErrno(errno);
+    const bool writeBack = writesBackEarly();
     long long done = 0;
     size_t chunk = std::max(m_chunkBytes, kMinChunkBytes);
     while (m_useCopyRange && size > 0) {
@@ -369,7 +364,8 @@ void FileCopier::copyData(int in, int out, long long size) {
         done += n;
         if (done >= size)
             return;
-        m_writeBack.start(out, done - n, n, WriteBack::Drop::WhenWritten);
+        if (writeBack)
+            m_writeBack.start(out, done - n, n, WriteBack::Drop::WhenWritten);
         if (timed && n == static_cast<ssize_t>(chunk)) {
             const auto took = std::max(Clock::now() - start, Clock::duration(1));
             const double scale = double(Clock::duration(kChunkTime).count()) / double(took.count());
@@ -387,6 +383,7 @@ void FileCopier::copyData(int in, int out, long long size) {
 void FileCopier::readWriteData(int in, int out, long long done) {
     if (!m_buffer)
         m_buffer = std::make_unique<char[]>(kBufferBytes);
+    const bool writeBack = writesBackEarly();
     off_t chunkStart = done;
     long long sinceCallback = 0;
     for (;;) {
@@ -409,7 +406,8 @@ void FileCopier::readWriteData(int in, int out, long long done) {
         }
         sinceCallback += got;
         if (sinceCallback >= static_cast<long long>(kChunkBytes)) {
-            m_writeBack.start(out, chunkStart, sinceCallback, WriteBack::Drop::WhenWritten);
+            if (writeBack)
+                m_writeBack.start(out, chunkStart, sinceCallback, WriteBack::Drop::WhenWritten);
             chunkStart += sinceCallback;
             sinceCallback = 0;
             if (m_betweenChunks)
@@ -418,49 +416,15 @@ void FileCopier::readWriteData(int in, int out, long long done) {
     }
 }
 
-int FileCopier::linkUnnamed(Staged& staged, const QByteArray& name) {
-    if (!m_linkThroughProc) {
-        if (::linkat(staged.fd.get(), "", staged.dir, name.constData(), AT_EMPTY_PATH) == 0)
-            return 0;
-        // Without CAP_DAC_READ_SEARCH the kernel answers ENOENT; the /proc
-        // path works for everyone.
-        if (errno != ENOENT)
-            return errno;
-        m_linkThroughProc = true;
-    }
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", staged.fd.get());
-    if (::linkat(AT_FDCWD, path, staged.dir, name.constData(), AT_SYMLINK_FOLLOW) != 0)
-        return errno;
-    return 0;
-}
-
-int FileCopier::placeOnce(Staged& staged, const QByteArray& name) {
-    if (staged.temporaryName.isEmpty())
-        return linkUnnamed(staged, name);
-    if (::renameat2(staged.dir, staged.temporaryName.constData(), staged.dir, name.constData(),
-                    RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return errno;
-        // No RENAME_NOREPLACE here: a hard link is just as exclusive.
-        if (::linkat(staged.dir, staged.temporaryName.constData(), staged.dir, name.constData(),
-                     0) != 0)
-            return errno;
-        ::unlinkat(staged.dir, staged.temporaryName.constData(), 0);
-    }
-    staged.temporaryName.clear();
-    return 0;
-}
-
-bool FileCopier::placeNoReplace(Staged& staged, const QByteArray& name) {
+bool FileCopier::placeNoReplace(StagedCopy& staged, const QByteArray& name) {
     for (int tries = 0; tries < kMaxNameTries; ++tries) {
-        const int error = placeOnce(staged, name);
+        const int error = staged.placeIfFree(name, m_way);
         if (error == 0)
             return true;
         if (error != EEXIST)
-            throwErrno(error);
+            throw stagingFailure(PlatformError::fromErrno(error), 0);
         struct stat st {};
-        if (::fstatat(staged.dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(staged.folder(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
                 continue; // gone again in the meantime: try the same name once more
             throwErrno(errno);
@@ -469,92 +433,6 @@ bool FileCopier::placeNoReplace(Staged& staged, const QByteArray& name) {
         return false;
     }
     throwErrno(EEXIST);
-}
-
-void FileCopier::placeReplacing(Staged& staged, const QByteArray& name) {
-    // An unnamed file cannot be renamed over the target: give it a temporary
-    // name first, removed again if the rename fails.
-    while (staged.temporaryName.isEmpty()) {
-        const QByteArray temporary = randomTemporaryName();
-        const int error = linkUnnamed(staged, temporary);
-        if (error == 0)
-            staged.temporaryName = temporary;
-        else if (error != EEXIST)
-            throwErrno(error);
-    }
-    if (::renameat(staged.dir, staged.temporaryName.constData(), staged.dir, name.constData()) != 0)
-        throwErrno(errno);
-    staged.temporaryName.clear();
-}
-
-PreparedCopy::~PreparedCopy() = default;
-
-long long PreparedCopy::size() const {
-    return m_data->source.st_size;
-}
-
-AheadFolder::AheadFolder(const QString& path)
-    : m_fd(::open(ToNativeBytes(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-    struct stat st {};
-    if (m_fd < 0)
-        return;
-    if (::fstat(m_fd, &st) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        return;
-    }
-    m_identity = {st.st_dev, st.st_ino};
-    m_umask = currentUmask();
-}
-
-AheadFolder::~AheadFolder() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-bool PreparedCopy::standsFor(const std::optional<FileVersion>& now) const {
-    return now && now->ordinary && *now == VersionOfStat(m_data->source);
-}
-
-std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,
-                                                    const QString& sourcePath, long long maxBytes,
-                                                    WriteBack* writeBack) {
-    if (!folder.isOpen())
-        return nullptr;
-    Fd in(::open(ToNativeBytes(sourcePath).constData(),
-                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    auto data = std::make_unique<Data>();
-    if (in.get() < 0 || ::fstat(in.get(), &data->source) != 0 || !S_ISREG(data->source.st_mode) ||
-        data->source.st_size > maxBytes)
-        return nullptr;
-    // The descriptor names the same folder for as long as it is open.
-    data->folder = folder.m_identity;
-    const mode_t permissions = data->source.st_mode & 0777;
-    data->fd.reset(::openat(folder.m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions));
-    if (data->fd.get() < 0)
-        return nullptr;
-    const int out = data->fd.get();
-    long long done = 0;
-    while (done < data->source.st_size) {
-        const ssize_t n = ::copy_file_range(in.get(), nullptr, out, nullptr,
-                                            size_t(data->source.st_size - done), 0);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            return nullptr; // unusual: the turn copies it the careful way
-        }
-        done += n;
-    }
-    // Only where the umask narrowed the bits given at creation.
-    const struct timespec times[2] = {{0, UTIME_OMIT}, data->source.st_mtim};
-    if (((permissions & folder.m_umask) != 0 && ::fchmod(out, permissions) != 0) ||
-        ::futimens(out, times) != 0)
-        return nullptr;
-    if (writeBack)
-        writeBack->start(out);
-    std::unique_ptr<PreparedCopy> prepared(new PreparedCopy);
-    prepared->m_data = std::move(data);
-    return prepared;
 }
 
 } // namespace brassmoor

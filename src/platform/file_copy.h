@@ -1,6 +1,10 @@
 #pragma once
 
-#include "directory_search.h"
+#include "destination_traits.h"
+#include "platform_error.h"
+#include "prepared_copy.h"
+#include "staged_copy.h"
+#include "unique_fd.h"
 #include "write_back.h"
 
 #include <QByteArray>
@@ -13,75 +17,24 @@
 
 namespace brassmoor {
 
-// Copies ordinary files without ever leaving a half-written target behind.
+// Copies ordinary files without ever leaving a half-written target behind, on
+// every file system a destination may have.
 //
-// The data goes to an unnamed temporary file in the target's folder (a named
-// one, removed on any failure, where the file system has no O_TMPFILE), with
-// copy_file_range (plain reads and writes where that is not possible). A large
-// file goes in chunks of about 50 ms each, with betweenChunks() called between
-// them so the window can repaint during one big copy, each chunk written out
-// and dropped from the page cache by the write-back thread meanwhile; its
-// blocks are reserved first, so a copy that cannot fit fails before writing. Permission bits and
-// the modification time are carried over. Only a complete copy is given the target's name. Any
-// failure throws PlatformError with the system's description; the old target is then left byte for
-// byte as it was and no temporary file remains. The source is opened so that a FIFO or device can
-// never block, and refused unless it is an ordinary file.
-
-// The folder a run's copies are made ahead in, open for the whole run: its
-// identity and the process's file-creation mask are read once, not per file.
-class AheadFolder {
-public:
-    // Not open when the folder cannot be opened; the run then meets whatever
-    // is wrong with it itself.
-    explicit AheadFolder(const QString& path);
-    ~AheadFolder();
-    AheadFolder(const AheadFolder&) = delete;
-    AheadFolder& operator=(const AheadFolder&) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    friend class PreparedCopy;
-    int m_fd = -1;
-    std::pair<dev_t, ino_t> m_identity{};
-    mode_t m_umask = 0777;
-};
-
-// A complete copy of a source made ahead of its turn, on any thread, in an
-// unnamed temporary file of the target folder: it has no name until a copier
-// places it, and vanishes with its descriptor if it is never placed.
-class PreparedCopy {
-public:
-    ~PreparedCopy();
-    PreparedCopy(const PreparedCopy&) = delete;
-    PreparedCopy& operator=(const PreparedCopy&) = delete;
-
-    long long size() const;
-
-    // True while the source, as `now` found it at its turn, is still the very
-    // file that was copied: the same entry, size and change and modification
-    // times, still a regular file.
-    bool standsFor(const std::optional<FileVersion>& now) const;
-
-    // Copies the source into the open folder, carrying its bits and
-    // modification time, and starts its write-back with writeBack (if given);
-    // none when the source is not an ordinary file of at most maxBytes, when
-    // the file system has no unnamed temporary files, or on any failure: the
-    // entry's turn then copies it afresh and meets the failure there. Safe to
-    // call from any thread.
-    static std::unique_ptr<PreparedCopy> Prepare(const AheadFolder& folder, const QString& source,
-                                                 long long maxBytes,
-                                                 WriteBack* writeBack = nullptr);
-
-private:
-    friend class FileCopier;
-    PreparedCopy() = default;
-    struct Data;
-    std::unique_ptr<Data> m_data;
-};
-
-// One copier serves a whole run: it keeps the last target folder open and
-// remembers the chunk size that suits the disks.
+// The data goes to a temporary file in the target's folder (unnamed where the
+// file system has O_TMPFILE, named otherwise), with copy_file_range (plain
+// reads and writes where that is not possible, as between file systems). A
+// large file goes in chunks of about 50 ms each, with betweenChunks() called
+// between them so the window can repaint during one big copy, each chunk
+// written out and dropped from the page cache by the write-back thread
+// meanwhile; its blocks are reserved first, so a copy that cannot fit fails
+// before writing. Permission bits and the modification time are carried over.
+// Only a complete copy is given the target's name, in the best way the
+// folder's file system allows (PlacementWay, found out once per folder). Any
+// failure throws PlatformError with a description in the user's terms; the old
+// target is then left byte for byte as it was and no temporary file remains.
+// The source is opened so that a FIFO or device can never block, and refused
+// unless it is an ordinary file. A file larger than the destination's file
+// system allows is refused before anything is written.
 class FileCopier {
 public:
     explicit FileCopier(std::function<void()> betweenChunks = {});
@@ -89,11 +42,18 @@ public:
     FileCopier(const FileCopier&) = delete;
     FileCopier& operator=(const FileCopier&) = delete;
 
+    // Opens the folder for the copies to come (each copy opens its target's
+    // folder itself too), removes what killed runs left there, and finds out
+    // how copies are placed in it. Throws PlatformError when it cannot be opened.
+    PlacementWay prepareFolder(const QString& folderPath);
+
     // Places the copy at target, atomically replacing an ordinary file or a link
     // there (a link is replaced, never written through). A folder, a special
     // file or a file the user may not write at target is a failure. Returns
     // false, having done nothing, when the target is the source itself (same
-    // device and inode).
+    // device and inode). Where the file system does not tell names apart by
+    // case, a file there under another spelling is replaced under its own
+    // (placedAt() tells the path).
     bool copyReplacing(const QString& source, const QString& target,
                        std::unique_ptr<PreparedCopy> prepared = {});
 
@@ -105,6 +65,9 @@ public:
     QString copyBesideExisting(const QString& source, const QString& target,
                                const std::function<QString()>& nextName = {},
                                std::unique_ptr<PreparedCopy> prepared = {});
+
+    // The path the last copy was placed at.
+    const QString& placedAt() const { return m_placedAt; }
 
     // Either copy above takes a prepared copy of the source, one the caller
     // has just found to stand for it (PreparedCopy::standsFor), and places it
@@ -125,17 +88,17 @@ public:
     // that the copies survive a power cut. Throws PlatformError when it fails.
     void flush();
 
-    // For tests and measurements: use named temporary files as on file systems
-    // without O_TMPFILE; close the target folder after every copy.
-    void setUseUnnamedTemporary(bool use) { m_useUnnamedTemporary = use; }
+    // For tests and measurements: place copies in this way whatever the file
+    // system offers (a way it lacks then fails); close the target folder after
+    // every copy.
+    void setPlacementWay(std::optional<PlacementWay> way) { m_forcedWay = way; }
     void setKeepFolderOpen(bool keep);
 
-    // The prefix of the named temporary files, so that leftovers can be recognised.
-    static const char* temporaryPrefix();
+    // The prefix of the temporary files, so that leftovers can be recognised.
+    static const char* temporaryPrefix() { return TemporaryPrefix(); }
 
 private:
     struct Source;
-    struct Staged;
     enum class Mode { Replace, NoReplace };
 
     QString copy(const QString& source, const QString& target, Mode mode,
@@ -143,26 +106,31 @@ private:
                  std::unique_ptr<PreparedCopy> prepared);
     int folderFd(const QByteArray& folder);
     void closeFolderUnlessKept(); // after each copy, unless kept open (setKeepFolderOpen)
-    void stage(Source& source, Staged& staged);
+    void stage(Source& source, StagedCopy& staged);
+    bool writesBackEarly() const;
     void copyData(int in, int out, long long size);
     // Goes on from `done` bytes that copy_file_range copied before it gave up.
     void readWriteData(int in, int out, long long done);
-    bool placeNoReplace(Staged& staged, const QByteArray& name);
-    void placeReplacing(Staged& staged, const QByteArray& name);
-    int linkUnnamed(Staged& staged, const QByteArray& name); // 0 or an errno value
-    int placeOnce(Staged& staged, const QByteArray& name);   // 0 or an errno value
+    bool placeNoReplace(StagedCopy& staged, const QByteArray& name);
+    // The failure to report when staging a copy of `size` bytes failed so.
+    PlatformError stagingFailure(const PlatformError& failure, long long size) const;
+    void checkAllowed(const QByteArray& name, long long size) const;
+    QByteArray existingSpelling(const QByteArray& name) const;
 
     std::function<void()> m_betweenChunks;
     mode_t m_umask;
     std::pair<dev_t, ino_t> m_folderIdentity{0, 0};
     QByteArray m_folder;
     int m_folderFd = -1;
+    // What the open folder's file system allows, found out once per folder.
+    PlacementWay m_way = PlacementWay::UnnamedLink;
+    DestinationTraits m_traits;
+    std::optional<PlacementWay> m_forcedWay;
     bool m_keepFolderOpen = true;
-    bool m_useUnnamedTemporary = true;
     bool m_useCopyRange = true;
-    bool m_linkThroughProc = false;
     size_t m_chunkBytes; // learnt from the last large copy
     std::unique_ptr<char[]> m_buffer;
+    QString m_placedAt;
     WriteBack m_writeBack;
 };
 

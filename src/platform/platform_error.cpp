@@ -9,7 +9,9 @@ PlatformError::PlatformError(const QString& description)
     , m_description(description) {}
 
 PlatformError PlatformError::fromErrno(int error) {
-    return PlatformError(QString::fromLocal8Bit(std::strerror(error)));
+    PlatformError failure(QString::fromLocal8Bit(std::strerror(error)));
+    failure.m_errorNumber = error;
+    return failure;
 }
 
 } // namespace brassmoor

@@ -15,9 +15,12 @@ public:
 
     // Builds the failure from an errno value, with strerror's text.
     static PlatformError fromErrno(int error);
+    // The errno value it was built from, 0 for any other failure.
+    int errorNumber() const noexcept { return m_errorNumber; }
 
 private:
     QString m_description;
+    int m_errorNumber = 0;
 };
 
 // Thrown when the user closes the window while a long command lets the event

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 
@@ -37,6 +38,8 @@ struct OpenFileRequest {
 struct MenuItem {
     QString text;
     bool enabled = true;
+    // A check mark beside the item, for an option it switches; none for a command.
+    std::optional<bool> checked = std::nullopt;
 };
 
 struct ContextMenuRequest {

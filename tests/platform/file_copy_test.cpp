@@ -1,3 +1,4 @@
+#include "platform/destination_naming.h"
 #include "platform/file_copy.h"
 #include "platform/platform_error.h"
 #include "support/listing.h"
@@ -87,17 +88,23 @@ template <typename F> QString failureOf(F&& body) {
     return QStringLiteral("(no failure)");
 }
 
-// Every behaviour holds with unnamed temporary files and with the named ones
-// used where the file system has no O_TMPFILE.
-class FileCopyTest : public ::testing::TestWithParam<bool> {
+// Every behaviour holds in each way a file system may let copies be placed.
+const auto kPlacementWays =
+    ::testing::Values(PlacementWay::UnnamedLink, PlacementWay::NoReplaceRename,
+                      PlacementWay::HardLink, PlacementWay::Reservation);
+const auto kPlacementWayName = [](const auto& info) {
+    static const char* const names[] = {"Unnamed", "NoReplaceRename", "HardLink", "Reservation"};
+    return std::string(names[int(info.param)]);
+};
+
+class FileCopyTest : public ::testing::TestWithParam<PlacementWay> {
 protected:
-    void SetUp() override { copier.setUseUnnamedTemporary(GetParam()); }
+    void SetUp() override { copier.setPlacementWay(GetParam()); }
     test::TempTree tree;
     FileCopier copier;
 };
 
-INSTANTIATE_TEST_SUITE_P(Temporaries, FileCopyTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+INSTANTIATE_TEST_SUITE_P(Temporaries, FileCopyTest, kPlacementWays, kPlacementWayName);
 
 TEST_P(FileCopyTest, CarriesContentPermissionBitsAndModificationTime) {
     const QString source = tree.writeFile("src/a.bin", patterned(100000, 3));
@@ -241,11 +248,12 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     const QString old = tree.writeFile("out/big.bin", "old");
     int calls = 0;
     FileCopier counting([&] { ++calls; });
-    counting.setUseUnnamedTemporary(GetParam());
+    counting.setPlacementWay(GetParam());
     EXPECT_TRUE(counting.copyReplacing(source, tree.at("out/copy.bin")));
     // The write-back thread writes the chunks before the last and drops them
-    // from the page cache (file systems that keep files in memory cannot).
-    if (!keepsFilesInMemory(tree.at("out"))) {
+    // from the page cache (file systems that keep files in memory cannot, and
+    // where names are reserved the data is left to go when the file is closed).
+    if (!keepsFilesInMemory(tree.at("out")) && GetParam() != PlacementWay::Reservation) {
         const auto cached = [&] { return bytesInPageCache(tree.at("out/copy.bin")); };
         for (int tries = 0; tries < 500 && cached() > big.size() / 2; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -258,7 +266,7 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     // (A new copier each time: a copier learns how big its chunks can be.)
     for (bool replace : {true, false}) {
         FileCopier interrupted([] { throw CommandAbandoned{}; });
-        interrupted.setUseUnnamedTemporary(GetParam());
+        interrupted.setPlacementWay(GetParam());
         if (replace)
             EXPECT_THROW(interrupted.copyReplacing(source, old), CommandAbandoned);
         else
@@ -400,7 +408,7 @@ TEST_P(FileCopyTest, AFileSizeLimitFailsTheCopyAndKeepsTheOldTarget) {
         const struct rlimit limit = {64 << 10, 64 << 10};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         FileCopier limited;
-        limited.setUseUnnamedTemporary(GetParam());
+        limited.setPlacementWay(GetParam());
         int status = 0;
         for (bool replace : {true, false}) {
             try {
@@ -410,7 +418,8 @@ TEST_P(FileCopyTest, AFileSizeLimitFailsTheCopyAndKeepsTheOldTarget) {
                     limited.copyBesideExisting(source, old + ".new");
                 status |= 1;
             } catch (const PlatformError& error) {
-                if (error.description() != strerrorText(EFBIG))
+                if (error.description() !=
+                    FileTooLargeText(DestinationTraitsOf(QFileInfo(old).path())))
                     status |= 2;
             }
         }
@@ -430,7 +439,7 @@ TEST_P(FileCopyTest, AReadOnlyTargetIsNotReplaced) {
     ::chmod(QFile::encodeName(readOnly).constData(), 0444);
     const std::optional<int> status = test::exitStatusWithoutPermissionOverrides([&] {
         FileCopier plain;
-        plain.setUseUnnamedTemporary(GetParam());
+        plain.setPlacementWay(GetParam());
         int failures = 0;
         if (failureOf([&] { plain.copyReplacing(source, readOnly); }) != strerrorText(EACCES))
             failures |= 1;
@@ -460,7 +469,7 @@ TEST_P(FileCopyTest, AFileWithoutWriteBitsIsNotReplacedEvenByRoot) {
 }
 
 // A destination on a nearly full file system: a 1 MiB tmpfs, when mounting is allowed.
-class FullFileSystemTest : public ::testing::TestWithParam<bool> {
+class FullFileSystemTest : public ::testing::TestWithParam<PlacementWay> {
 protected:
     void SetUp() override {
         mountPoint = tree.makeFolder("full");
@@ -477,8 +486,7 @@ protected:
     bool mounted = false;
 };
 
-INSTANTIATE_TEST_SUITE_P(Temporaries, FullFileSystemTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+INSTANTIATE_TEST_SUITE_P(Temporaries, FullFileSystemTest, kPlacementWays, kPlacementWayName);
 
 TEST_P(FullFileSystemTest, FailsWithoutTouchingTheOldTargetOrLeavingDebris) {
     const QString source = tree.writeFile("src/big.bin", patterned(2 << 20, 9));
@@ -490,15 +498,16 @@ TEST_P(FullFileSystemTest, FailsWithoutTouchingTheOldTargetOrLeavingDebris) {
         file.write(patterned(100 << 10, 1));
     }
     FileCopier copier;
-    copier.setUseUnnamedTemporary(GetParam());
-    EXPECT_EQ(failureOf([&] { copier.copyReplacing(source, old); }), strerrorText(ENOSPC));
+    copier.setPlacementWay(GetParam());
+    const QString full = DestinationFullText();
+    EXPECT_EQ(failureOf([&] { copier.copyReplacing(source, old); }), full);
     EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(source, mountPoint + "/other.bin"); }),
-              strerrorText(ENOSPC));
+              full);
     // A large file is refused before any of it is written.
     const QString large = tree.writeFile("src/large.bin", patterned(20 << 20, 4));
-    EXPECT_EQ(failureOf([&] { copier.copyReplacing(large, old); }), strerrorText(ENOSPC));
+    EXPECT_EQ(failureOf([&] { copier.copyReplacing(large, old); }), full);
     EXPECT_EQ(failureOf([&] { copier.copyBesideExisting(large, mountPoint + "/large.bin"); }),
-              strerrorText(ENOSPC));
+              full);
     EXPECT_EQ(test::TempTree::readFile(old), patterned(100 << 10, 1));
     EXPECT_EQ(namesIn(mountPoint), QStringList{"big.bin"});
     // Across file systems the data still arrives whole.
