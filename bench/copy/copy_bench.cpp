@@ -103,7 +103,7 @@ int run(int argc, char** argv) {
     timer.start();
     const CopyRunResult result = RunCopy(
         list, QString::fromUtf8(argv[i]), [rule] { return rule; }, ui, pointer, progress, pump, {},
-        nullptr, workers);
+        nullptr, CopyRunOptions{.workers = workers});
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("entries=%d copied=%d counter=%llu messages=%d reports=%d seconds=%.4f\n",
                 list.EntryCount(), result.copied, static_cast<unsigned long long>(result.counter),

@@ -264,7 +264,8 @@ void Form1::PushButton2_Click() {
                 report.finish();
                 copyFinished({result.copied, result.skipped, result.failed}, destination);
             },
-            m_listMenu->reportForRun());
+            m_listMenu->reportForRun(),
+            CopyRunOptions{.replaceForbidden = m_store.replaceForbidden()});
     });
 }
 

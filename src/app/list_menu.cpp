@@ -18,7 +18,15 @@ namespace brassmoor {
 
 namespace {
 
-enum Item { Preview, Report, KeepNotCopied, OpenDestination, OpenContaining, CopyPath };
+enum Item {
+    Preview,
+    Report,
+    KeepNotCopied,
+    ReplaceForbidden,
+    OpenDestination,
+    OpenContaining,
+    CopyPath
+};
 
 bool wasCopied(CopyOutcome outcome) {
     return outcome != CopyOutcome::Skipped && outcome != CopyOutcome::Failed;
@@ -63,6 +71,8 @@ const QStringList& ListMenu::itemTexts() {
     static const QStringList texts{QStringLiteral("Preview Target Names\u2026"),
                                    QStringLiteral("Show Last Copy Report\u2026"),
                                    QStringLiteral("Keep Only Entries Not Copied"),
+                                   QStringLiteral("Replace Characters The Destination Does Not "
+                                                  "Allow"),
                                    QStringLiteral("Open Destination Folder"),
                                    QStringLiteral("Open Containing Folder"),
                                    QStringLiteral("Copy Path")};
@@ -78,6 +88,7 @@ void ListMenu::popUp(const QPoint& globalPosition) {
     request.items = {{texts[Preview], true},
                      {texts[Report], !m_report.isEmpty()},
                      {texts[KeepNotCopied], !m_report.isEmpty() && m_listAsRun},
+                     {texts[ReplaceForbidden], true, m_form.settingsStore().replaceForbidden()},
                      {texts[OpenDestination], true}};
     if (selected)
         request.items << MenuItem{texts[OpenContaining], true} << MenuItem{texts[CopyPath], true};
@@ -90,6 +101,9 @@ void ListMenu::popUp(const QPoint& globalPosition) {
         break;
     case KeepNotCopied:
         keepOnlyEntriesNotCopied();
+        break;
+    case ReplaceForbidden:
+        m_form.settingsStore().setReplaceForbidden(!m_form.settingsStore().replaceForbidden());
         break;
     case OpenDestination:
         openDestinationFolder();
@@ -108,13 +122,16 @@ void ListMenu::popUp(const QPoint& globalPosition) {
 void ListMenu::previewTargetNames() {
     m_form.setPointer(Pointer::Busy);
     const auto restorePointer = qScopeGuard([this] { m_form.setPointer(Pointer::Default); });
-    const TargetPreview preview = PreviewTargets(m_form.copyList(), m_form.destinationText(),
-                                                 m_form.duplicateRule(), m_form.eventPump());
+    const TargetPreview preview =
+        PreviewTargets(m_form.copyList(), m_form.destinationText(), m_form.duplicateRule(),
+                       m_form.eventPump(), m_form.settingsStore().replaceForbidden());
     m_form.setPointer(Pointer::Default);
     PreviewTableModel model(preview, m_form.copyList());
     TableRequest request;
     request.title = QStringLiteral("Preview Target Names");
-    request.summary = preview.countsLine();
+    request.summary = preview.destinationLine().isEmpty()
+                          ? preview.countsLine()
+                          : preview.destinationLine() + u'\n' + preview.countsLine();
     request.model = &model;
     request.searchColumn = kSourceColumn;
     m_form.ui().showTable(request);

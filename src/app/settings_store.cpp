@@ -27,4 +27,12 @@ void SettingsStore::Save(const QString& key, const QString& text) {
         m_onFailure(description);
 }
 
+bool SettingsStore::replaceForbidden() const {
+    return StoredNumber(Get(kReplaceForbiddenKey, QStringLiteral("1"))) != 0;
+}
+
+void SettingsStore::setReplaceForbidden(bool replace) {
+    Save(kReplaceForbiddenKey, replace ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 } // namespace brassmoor

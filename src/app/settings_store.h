@@ -10,6 +10,9 @@ namespace brassmoor {
 inline const QString kDestinationKey = QStringLiteral("Destination");
 inline const QString kOptionKey = QStringLiteral("Option");
 inline const QString kShowAgainKey = QStringLiteral("ShowAgain");
+// Whether characters a destination forbids are replaced by lookalikes ("1", the
+// default) or such a name fails ("0").
+inline const QString kReplaceForbiddenKey = QStringLiteral("ReplaceForbidden");
 
 // The three remembered choices, each saved the moment it changes. A store that
 // cannot be written does not stop anything: the controls keep their live values
@@ -27,6 +30,9 @@ public:
 
     void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
     bool writeFailed() const { return m_writeFailed; }
+
+    bool replaceForbidden() const;
+    void setReplaceForbidden(bool replace);
 
 private:
     SettingsArea& m_area;

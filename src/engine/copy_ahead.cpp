@@ -12,13 +12,13 @@ int CopyAhead::WorkersForThisMachine() {
 }
 
 CopyAhead::CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
-                     int workers, WriteBack* writeBack)
+                     int workers, WriteBack* writeBack, PlacementWay way)
     : m_sourceOf(std::move(sourceOf))
     , m_entries(entries)
     , m_writeBack(writeBack) {
     if (workers <= 0)
         return;
-    m_folder = std::make_unique<AheadFolder>(folderPath);
+    m_folder = std::make_unique<AheadFolder>(folderPath, way);
     if (!m_folder->isOpen())
         return; // the run meets whatever is wrong with the folder itself
     for (int i = 0; i < workers; ++i)

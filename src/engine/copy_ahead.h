@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_copy.h"
+#include "platform/prepared_copy.h"
 
 #include <QString>
 #include <condition_variable>
@@ -34,9 +34,11 @@ public:
 
     // The workers copy into `folderPath`; `sourceOf(i)` gives entry i's source
     // (called on the run's thread only); each finished copy's write-back is
-    // started with writeBack. With no workers nothing is copied ahead.
+    // started with writeBack; they are placed in `way` (FileCopier::prepareFolder).
+    // With no workers nothing is copied ahead.
     CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
-              int workers, WriteBack* writeBack = nullptr);
+              int workers, WriteBack* writeBack = nullptr,
+              PlacementWay way = PlacementWay::UnnamedLink);
     ~CopyAhead();
     CopyAhead(const CopyAhead&) = delete;
     CopyAhead& operator=(const CopyAhead&) = delete;

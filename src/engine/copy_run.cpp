@@ -5,6 +5,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_copy.h"
 #include "platform/native_path.h"
+#include "platform/path_lookup.h"
 #include "platform/platform_error.h"
 #include "report/handler_identities.h"
 #include "report/trap.h"
@@ -13,19 +14,12 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
 namespace brassmoor {
 
 namespace {
-
-// Something the copier would replace is at the path (links not followed).
-bool occupied(const QString& path) {
-    struct stat st {};
-    return ::lstat(ToNativeBytes(path).constData(), &st) == 0;
-}
 
 // The run's error reports, each offering to hold back the rest of the run's
 // failures; those then go into the run's report alone. Only failures while
@@ -127,6 +121,12 @@ bool placedAtFreePlainTarget(FileCopier& copier, const TargetPlacement& placemen
     return prepared->standsFor(now) && copier.placeIfFree(target, prepared);
 }
 
+// The copy kept the source's own name: the report then need not keep it.
+bool keptSourceName(const QString& source, const QString& target) {
+    return QStringView(source).mid(source.lastIndexOf(kNativeSeparator) + 1) ==
+           QStringView(target).mid(target.lastIndexOf(kNativeSeparator) + 1);
+}
+
 } // namespace
 
 QString HeldBackFailuresMessage(int count) {
@@ -156,7 +156,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
                       const std::function<void(const CopyRunResult&)>& finished, CopyReport* report,
-                      int workers) {
+                      const CopyRunOptions& options) {
     RunFailureBoxes failureBoxes(ui);
     Trap trap(failureBoxes, handler_identity::PushButton2_Click);
     QString source;
@@ -186,10 +186,20 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     trap.step(114, [&] { n = list.EntryCount(); });
 
     const QString folderPath = DestinationFolderPath(destinationText);
+    const DestinationNaming naming{DestinationTraitsOf(folderPath), options.replaceForbidden};
     FileCopier copier([&] { pump.keepPainting(); });
+    copier.setPlacementWay(options.placementWay);
+    // How copies are placed there is found out once; a folder that cannot be
+    // opened is met, and reported, by each entry's copy.
+    PlacementWay way = PlacementWay::UnnamedLink;
+    try {
+        way = copier.prepareFolder(folderPath);
+    } catch (const PlatformError&) {
+    }
     CopyAhead ahead(
         folderPath, n, [&](int entry) { return list.EntryText(entry); },
-        workers < 0 ? CopyAhead::WorkersForThisMachine() : workers, &copier.writeBack());
+        options.workers < 0 ? CopyAhead::WorkersForThisMachine() : options.workers,
+        &copier.writeBack(), way);
     if (report)
         report->begin(folderPath);
     // For the report: whether the rule renamed, and whether a taken name was numbered.
@@ -209,23 +219,26 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
         trap.step(128, [&] { source = list.EntryText(i); });
         renamed = numbered = false;
-        TargetPlacement placement = DecideRule(trap, folderPath, source, ruleInForce, target);
+        TargetPlacement placement =
+            DecideRule(trap, folderPath, source, ruleInForce, target, kNativeSeparator, naming);
 
         // A copy made ahead, if any.
         std::unique_ptr<PreparedCopy> prepared = ahead.take(i, [&] { pump.keepPainting(); });
         if (placedAtFreePlainTarget(copier, placement, source, target, prepared)) {
             ++result.copied;
             if (report)
-                report->add(source, CopyOutcome::Copied, true, target,
+                report->add(source, CopyOutcome::Copied, keptSourceName(source, target), target,
                             JoinedDetails(QString(), failureBoxes.takeOtherFailures()));
             continue;
         }
-        TestPlainTarget(trap, folderPath, placement, counter, target, foundAndRenamed);
+        TestPlainTarget(trap, folderPath, placement, counter, target, foundAndRenamed,
+                        kNativeSeparator, naming);
         std::optional<FileVersion> found;
         if (!trap.test(170, [&] { return FileFoundWithVersion(source, found); })) {
             ++result.skipped;
             if (report)
-                report->add(source, CopyOutcome::Skipped, !renamed, target,
+                report->add(source, CopyOutcome::Skipped,
+                            !renamed && keptSourceName(source, target), target,
                             failureBoxes.takeOtherFailures());
             continue;
         }
@@ -240,8 +253,11 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         trap.step(172, [&] {
             try {
                 if (placement.replacing()) {
-                    const bool replacing = report && occupied(target);
+                    const bool replacing =
+                        report && LookAtTarget(target).occupant != Occupant::None;
                     const bool copied = copier.copyReplacing(source, target, std::move(prepared));
+                    // Where case does not count, the file replaced keeps its spelling.
+                    target = copier.placedAt();
                     outcome = copied ? &result.copied : &result.skipped;
                     reported = !copied     ? CopyOutcome::Skipped
                                : replacing ? CopyOutcome::Replaced
@@ -253,7 +269,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                     source, target,
                     [&] {
                         numbered = true;
-                        target = CounterTarget(placement.numberingBase, counter++);
+                        target = CounterTarget(placement.numberingBase, counter++, kNativeSeparator,
+                                               naming);
                         return target;
                     },
                     std::move(prepared));
@@ -268,8 +285,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         });
         ++*outcome;
         if (report)
-            report->add(source, reported, !renamed && !numbered, target,
-                        JoinedDetails(failure, failureBoxes.takeOtherFailures()));
+            report->add(source, reported, !renamed && !numbered && keptSourceName(source, target),
+                        target, JoinedDetails(failure, failureBoxes.takeOtherFailures()));
     }
     failureBoxes.setCopyingEntries(false);
 

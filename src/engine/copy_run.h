@@ -7,10 +7,12 @@
 #include "platform/event_pump.h"
 #include "platform/pointer_control.h"
 #include "platform/progress_indicator.h"
+#include "platform/staged_copy.h"
 #include "platform/ui_service.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace brassmoor {
 
@@ -36,6 +38,19 @@ struct CopyRunResult {
     int copied = 0;               // copies placed
     int skipped = 0;              // no visible ordinary file there, or its own target
     int failed = 0;               // copies that failed and were reported
+};
+
+// Choices of a run beside the list, the destination and the rule.
+struct CopyRunOptions {
+    // Worker threads copying the entries ahead: the machine's cores when
+    // negative, none when 0.
+    int workers = -1;
+    // Characters the destination's file system forbids are replaced by
+    // lookalikes; when off, such an entry fails and is reported.
+    bool replaceForbidden = true;
+    // For tests and measurements: place the copies in this way, whatever the
+    // destination offers (FileCopier::setPlacementWay).
+    std::optional<PlacementWay> placementWay = std::nullopt;
 };
 
 // The "Start Copying" command (Form1::PushButton2_Click calls it and ignores
@@ -66,11 +81,12 @@ struct CopyRunResult {
 // `report`, when given, is started afresh and gets every entry that got past
 // the checks, with its outcome and final target.
 //
-// Every decision is made here, in list order; the data of the entries ahead
-// is copied meanwhile by `workers` threads (CopyAhead; the machine's cores
-// when negative, none when 0), with exactly the outcome of copying one file
-// after another. Before "Done." the destination's file system is flushed to
-// the disk (step 180), so that "Done." means the copies would survive a power
+// Every name is made fit for the destination's file system (DestinationNaming):
+// forbidden characters replaced (options.replaceForbidden), names too long
+// shortened. Every decision is made here, in list order; the data of the
+// entries ahead is copied meanwhile by options.workers threads (CopyAhead),
+// with exactly the outcome of copying one file after another. Before "Done." the destination's file
+// system is flushed to the disk (step 180), so that "Done." means the copies would survive a power
 // cut; a flush that fails is reported and "Done." still follows.
 //
 // Throws only CommandAbandoned (from the pump, when the window closes); the
@@ -79,6 +95,6 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
                       const std::function<void(const CopyRunResult&)>& finished = {},
-                      CopyReport* report = nullptr, int workers = -1);
+                      CopyReport* report = nullptr, const CopyRunOptions& options = {});
 
 } // namespace brassmoor

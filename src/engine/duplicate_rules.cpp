@@ -49,32 +49,45 @@ QString DestinationFolderPath(const QString& destinationText, QChar separator) {
     return destinationText.endsWith(separator) ? destinationText : destinationText + separator;
 }
 
+const DestinationNaming& LinuxNaming() {
+    static const DestinationNaming naming;
+    return naming;
+}
+
 QString PlainTarget(const QString& destinationFolderPath, const QString& sourcePath,
-                    QChar separator) {
-    return destinationFolderPath + FileNameOfPath(sourcePath, separator);
+                    QChar separator, const DestinationNaming& naming) {
+    return destinationFolderPath +
+           NameForDestination(FileNameOfPath(sourcePath, separator), naming);
 }
 
 QString PathBasedTarget(const QString& destinationFolderPath, const QString& plainTarget,
-                        QChar separator) {
+                        QChar separator, const DestinationNaming& naming) {
     QStringList parts = plainTarget.split(separator, Qt::KeepEmptyParts);
     parts.removeFirst(); // the drive, or the empty text before a leading separator
-    return destinationFolderPath + parts.join(u'_');
+    // The destination's own folder names may hold what its file system forbids in a name.
+    return destinationFolderPath + NameForDestination(parts.join(u'_'), naming);
 }
 
-QString CounterTarget(const QString& plainTarget, CollisionCounter counter, QChar separator) {
+QString CounterTarget(const QString& plainTarget, CollisionCounter counter, QChar separator,
+                      const DestinationNaming& naming) {
     const qsizetype nameStart = plainTarget.lastIndexOf(separator) + 1;
     const qsizetype lastDot = plainTarget.lastIndexOf(u'.');
     const QString number = QString::number(counter);
-    if (lastDot < nameStart)
-        return plainTarget + number;
-    return plainTarget.left(lastDot) + number + plainTarget.mid(lastDot);
+    const QString folder = plainTarget.left(nameStart);
+    const QString name = lastDot < nameStart ? plainTarget.mid(nameStart) + number
+                                             : plainTarget.mid(nameStart, lastDot - nameStart) +
+                                                   number + plainTarget.mid(lastDot);
+    // Shortened before the counter, which stays whole with the extension.
+    const qsizetype kept = number.size() + (lastDot < nameStart ? 0 : plainTarget.size() - lastDot);
+    return folder + FittedName(name, kept, naming.traits);
 }
 
 TargetPlacement DecideRule(StepRunner& steps, const QString& destinationFolderPath,
                            const QString& sourcePath, const RuleInForce& rule, QString& target,
-                           QChar separator) {
+                           QChar separator, const DestinationNaming& naming) {
     TargetPlacement placement;
-    steps.step(130, [&] { target = PlainTarget(destinationFolderPath, sourcePath, separator); });
+    steps.step(130,
+               [&] { target = PlainTarget(destinationFolderPath, sourcePath, separator, naming); });
     placement.numberingBase = target;
     if (steps.test(132, [&] { return rule() == DuplicateRule::RenameFromPath; }))
         placement.renamingRule = DuplicateRule::RenameFromPath;
@@ -85,15 +98,16 @@ TargetPlacement DecideRule(StepRunner& steps, const QString& destinationFolderPa
 
 void TestPlainTarget(StepRunner& steps, const QString& destinationFolderPath,
                      TargetPlacement& placement, CollisionCounter& counter, QString& target,
-                     const FoundTest& found, QChar separator) {
+                     const FoundTest& found, QChar separator, const DestinationNaming& naming) {
     if (placement.renamingRule == DuplicateRule::RenameFromPath) {
         if (steps.test(134, [&] { return found(target); }))
-            steps.step(136,
-                       [&] { target = PathBasedTarget(destinationFolderPath, target, separator); });
+            steps.step(136, [&] {
+                target = PathBasedTarget(destinationFolderPath, target, separator, naming);
+            });
         placement.numberingBase = target;
     } else if (placement.renamingRule == DuplicateRule::CounterAtEnd) {
         if (steps.test(152, [&] { return found(target); })) {
-            steps.step(154, [&] { target = CounterTarget(target, counter, separator); });
+            steps.step(154, [&] { target = CounterTarget(target, counter, separator, naming); });
             steps.step(168, [&] { ++counter; });
         }
     }
@@ -102,10 +116,11 @@ void TestPlainTarget(StepRunner& steps, const QString& destinationFolderPath,
 TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolderPath,
                              const QString& sourcePath, const RuleInForce& rule,
                              CollisionCounter& counter, QString& target, const FoundTest& found,
-                             QChar separator) {
+                             QChar separator, const DestinationNaming& naming) {
     TargetPlacement placement =
-        DecideRule(steps, destinationFolderPath, sourcePath, rule, target, separator);
-    TestPlainTarget(steps, destinationFolderPath, placement, counter, target, found, separator);
+        DecideRule(steps, destinationFolderPath, sourcePath, rule, target, separator, naming);
+    TestPlainTarget(steps, destinationFolderPath, placement, counter, target, found, separator,
+                    naming);
     return placement;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/duplicate_rule.h"
+#include "platform/destination_naming.h"
 #include "platform/directory_search.h"
 #include "platform/native_path.h"
 #include "report/step_runner.h"
@@ -33,20 +34,30 @@ bool IsBlankDestination(const QString& destinationText);
 // The destination text with one separator ensured at its end.
 QString DestinationFolderPath(const QString& destinationText, QChar separator = kNativeSeparator);
 
+// Names as a Linux file system takes them: any character but "/", 255 bytes.
+const DestinationNaming& LinuxNaming();
+
+// Every name below is made fit for the destination by `naming`: what it
+// forbids replaced, what is too long shortened (keeping the extension, and
+// under rule 2 the counter).
+
 // The destination folder path immediately followed by the source's file name.
 QString PlainTarget(const QString& destinationFolderPath, const QString& sourcePath,
-                    QChar separator = kNativeSeparator);
+                    QChar separator = kNativeSeparator,
+                    const DestinationNaming& naming = LinuxNaming());
 
 // Rule 1: the destination's folder names (after the drive, or after the empty
 // text before a leading separator) each followed by "_", then the file name,
 // all inside the destination folder.
 QString PathBasedTarget(const QString& destinationFolderPath, const QString& plainTarget,
-                        QChar separator = kNativeSeparator);
+                        QChar separator = kNativeSeparator,
+                        const DestinationNaming& naming = LinuxNaming());
 
 // Rule 2: the counter's text in front of the last "." of the file name, or at
 // the end of a file name without a dot. Dots in folder names are never touched.
 QString CounterTarget(const QString& plainTarget, CollisionCounter counter,
-                      QChar separator = kNativeSeparator);
+                      QChar separator = kNativeSeparator,
+                      const DestinationNaming& naming = LinuxNaming());
 
 using FoundTest = std::function<bool(const QString&)>;
 using RuleInForce = std::function<DuplicateRule()>;
@@ -75,7 +86,8 @@ struct TargetPlacement {
 TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolderPath,
                              const QString& sourcePath, const RuleInForce& rule,
                              CollisionCounter& counter, QString& target, const FoundTest& found,
-                             QChar separator = kNativeSeparator);
+                             QChar separator = kNativeSeparator,
+                             const DestinationNaming& naming = LinuxNaming());
 
 // DecideTarget in its two halves, for a caller that may learn otherwise that
 // the plain target is free: the plain target and the rule (130 to 150), and
@@ -83,10 +95,12 @@ TargetPlacement DecideTarget(StepRunner& steps, const QString& destinationFolder
 // or 152 to 168).
 TargetPlacement DecideRule(StepRunner& steps, const QString& destinationFolderPath,
                            const QString& sourcePath, const RuleInForce& rule, QString& target,
-                           QChar separator = kNativeSeparator);
+                           QChar separator = kNativeSeparator,
+                           const DestinationNaming& naming = LinuxNaming());
 void TestPlainTarget(StepRunner& steps, const QString& destinationFolderPath,
                      TargetPlacement& placement, CollisionCounter& counter, QString& target,
-                     const FoundTest& found, QChar separator = kNativeSeparator);
+                     const FoundTest& found, QChar separator = kNativeSeparator,
+                     const DestinationNaming& naming = LinuxNaming());
 
 // DecideTarget for one rule without a trap: the target alone. The plain target
 // is tested with `found`, FileFound when empty.

@@ -45,7 +45,7 @@ QString PreviewTableModel::cell(int row, int column) const {
     case 2:
         return m_preview.target(row, m_list.EntryView(row + 1));
     default:
-        return PreviewActionText(m_preview.action(row));
+        return m_preview.actionText(row, m_list.EntryView(row + 1));
     }
 }
 

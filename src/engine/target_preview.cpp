@@ -2,13 +2,15 @@
 
 #include "engine/copy_run.h"
 #include "platform/native_path.h"
+#include "platform/path_lookup.h"
+#include "platform/platform_error.h"
 
-#include <QSet>
-#include <cerrno>
-#include <fcntl.h>
+#include <QHash>
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+#include <limits>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace brassmoor {
@@ -16,77 +18,52 @@ namespace brassmoor {
 namespace {
 
 constexpr int kEntriesBetweenPumps = 256;
-constexpr qsizetype kMaxNameBytes = 255;
-
-// What lies at a path, links not followed: the copier looks at targets so.
-enum class Occupant { None, FileOrLink, Folder, Special };
-
-Occupant occupantAt(const QString& path, struct stat& st) {
-    if (::lstat(ToNativeBytes(path).constData(), &st) != 0)
-        return Occupant::None;
-    if (S_ISDIR(st.st_mode))
-        return Occupant::Folder;
-    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
-        return Occupant::FileOrLink;
-    return Occupant::Special;
-}
 
 bool hiddenName(const QString& path) {
     const QString name = FileNameOfPath(path);
     return name.startsWith(u'.') && name != u"." && name != u"..";
 }
 
-bool nameTooLong(const QString& path) {
-    return ToNativeBytes(FileNameOfPath(path)).size() > kMaxNameBytes;
-}
-
 // Why FileFound turned the source down, in the terms of FileAttributes (links
 // followed; a dangling link is not there at all).
 PreviewAction whyNotFound(const QString& source) {
-    struct stat st {};
-    if (::stat(ToNativeBytes(source).constData(), &st) != 0)
+    const std::optional<FileVersion> version = VersionAt(source);
+    if (!version)
         return PreviewAction::SkippedNotFound;
-    if (!S_ISREG(st.st_mode))
+    if (!version->ordinary)
         return PreviewAction::SkippedNotOrdinary;
     if (hiddenName(source))
         return PreviewAction::SkippedHidden;
     return PreviewAction::SkippedNotFound;
 }
 
-// Nothing at all is there: FileFound would say no. One stat, where FileFound
-// and then the reason would take two for each missing source of a long list.
-bool nothingAt(const QString& path) {
-    struct stat st {};
-    return ::stat(ToNativeBytes(path).constData(), &st) != 0 && errno == ENOENT;
-}
-
 // The device and inode of what the path leads to, links followed.
-std::optional<std::pair<dev_t, ino_t>> identityOf(const QString& path) {
-    struct stat st {};
-    if (::stat(ToNativeBytes(path).constData(), &st) != 0)
-        return std::nullopt;
-    return std::pair(st.st_dev, st.st_ino);
+std::optional<EntryIdentity> identityOf(const QString& path) {
+    const std::optional<FileVersion> version = VersionAt(path);
+    return version ? std::optional(version->identity) : std::nullopt;
 }
 
-bool sameEntry(const QString& source, const struct stat& target) {
-    struct stat st {};
-    return ::stat(ToNativeBytes(source).constData(), &st) == 0 && st.st_dev == target.st_dev &&
-           st.st_ino == target.st_ino;
-}
-
-// What rule 3 does to the file or link `st` at the target: nothing when it is
-// the source itself (a source that exists on disk only), and a failure where
-// the copier refuses a file the user may not write, or one without any write
-// bit even for root.
-PreviewAction replacingAction(const QString& sourceOnDisk, const QString& target,
-                              const struct stat& st) {
-    if (!sourceOnDisk.isEmpty() && sameEntry(sourceOnDisk, st))
+// What rule 3 does to the file or link at the target: nothing when it is the
+// source itself (a source that exists on disk only), and a failure where the
+// copier refuses a file the user may not write, or one without any write bit
+// even for root.
+PreviewAction replacingAction(const QString& sourceOnDisk, const TargetState& target) {
+    if (!sourceOnDisk.isEmpty() && identityOf(sourceOnDisk) == target.identity)
         return PreviewAction::SkippedOwnTarget;
-    const bool readOnly =
-        S_ISREG(st.st_mode) &&
-        ((st.st_mode & 0222) == 0 ||
-         ::faccessat(AT_FDCWD, ToNativeBytes(target).constData(), W_OK, AT_EACCESS) != 0);
-    return readOnly ? PreviewAction::FailsReadOnly : PreviewAction::Replaces;
+    return target.readOnly ? PreviewAction::FailsReadOnly : PreviewAction::Replaces;
+}
+
+// The names in the destination folder, by their case-folded form, where the
+// file system does not tell case apart.
+QHash<QString, QString> namesByFoldedCase(const QString& folder) {
+    QHash<QString, QString> names;
+    try {
+        DirectorySearch search(folder, SearchMask::Everything);
+        for (QString name = search.next(); !name.isEmpty(); name = search.next())
+            names.insert(name.toCaseFolded(), name);
+    } catch (const PlatformError&) {
+    }
+    return names;
 }
 
 } // namespace
@@ -119,6 +96,10 @@ QString PreviewActionText(PreviewAction action) {
         return QStringLiteral("would fail: the destination does not exist");
     case PreviewAction::FailsNameTooLong:
         return QStringLiteral("would fail: the name is too long");
+    case PreviewAction::FailsTooLarge:
+        return QStringLiteral("would fail: too large for the destination's file system");
+    case PreviewAction::FailsNameNotAllowed:
+        return QStringLiteral("would fail: a name the destination's file system does not allow");
     }
     return {};
 }
@@ -143,32 +124,93 @@ CopyOutcome ExpectedOutcome(PreviewAction action) {
     case PreviewAction::FailsReadOnly:
     case PreviewAction::FailsNoDestination:
     case PreviewAction::FailsNameTooLong:
+    case PreviewAction::FailsTooLarge:
+    case PreviewAction::FailsNameNotAllowed:
         break;
     }
     return CopyOutcome::Failed;
 }
 
-void TargetPreview::add(PreviewAction action, Naming naming, CollisionCounter number) {
-    m_rows.push_back({action, naming, number});
+void TargetPreview::add(PreviewAction action, Naming naming, CollisionCounter number,
+                        quint8 notes) {
+    m_rows.push_back({action, naming, notes, number});
     ++m_counts[size_t(action)];
 }
 
 QString TargetPreview::target(int row, QStringView source) const {
     if (m_destination != Destination::Found)
         return {};
+    if (!m_spellings.empty()) {
+        const auto it = std::lower_bound(m_spellings.begin(), m_spellings.end(), row,
+                                         [](const auto& entry, int r) { return entry.first < r; });
+        if (it != m_spellings.end() && it->first == row)
+            return it->second;
+    }
+    return targetNamedBy(row, source, m_naming);
+}
+
+QString TargetPreview::targetNamedBy(int row, QStringView source,
+                                     const DestinationNaming& naming) const {
     const Row& r = m_rows[size_t(row)];
-    const QString plain = PlainTarget(m_folder, source.toString());
+    const QString plain = PlainTarget(m_folder, source.toString(), kNativeSeparator, naming);
     switch (r.naming) {
     case Naming::Plain:
         return plain;
     case Naming::PathBased:
-        return PathBasedTarget(m_folder, plain);
+        return PathBasedTarget(m_folder, plain, kNativeSeparator, naming);
     case Naming::CounterOfPlain:
-        return CounterTarget(plain, r.number);
+        return CounterTarget(plain, r.number, kNativeSeparator, naming);
     case Naming::CounterOfPathBased:
-        return CounterTarget(PathBasedTarget(m_folder, plain), r.number);
+        return CounterTarget(PathBasedTarget(m_folder, plain, kNativeSeparator, naming), r.number,
+                             kNativeSeparator, naming);
     }
     return plain;
+}
+
+QString TargetPreview::actionText(int row, QStringView source) const {
+    QString text = PreviewActionText(action(row));
+    if (m_destination != Destination::Found)
+        return text;
+    QStringList notes;
+    NameChanges changes = 0;
+    NameForDestination(FileNameOfPath(source.toString()), m_naming, &changes);
+    if (changes & kCharactersReplaced)
+        notes << QStringLiteral("characters replaced");
+    // Shortened, the plain name or the rule's: it differs from the name
+    // without a length limit.
+    DestinationNaming unlimited = m_naming;
+    unlimited.traits.maxNameLength = std::numeric_limits<int>::max();
+    if (targetNamedBy(row, source, m_naming) != targetNamedBy(row, source, unlimited))
+        notes << QStringLiteral("name shortened");
+    if (m_rows[size_t(row)].notes & kOtherCase)
+        notes << QStringLiteral("the same name in other case is there");
+    if (!notes.isEmpty())
+        text += QStringLiteral(" (") + notes.join(QStringLiteral(", ")) + u')';
+    return text;
+}
+
+QString TargetPreview::destinationLine() const {
+    if (m_destination != Destination::Found)
+        return {};
+    const DestinationTraits& traits = m_naming.traits;
+    QStringList limits;
+    if (traits.windowsNames)
+        limits << (m_naming.replaceForbidden
+                       ? QStringLiteral(
+                             "the characters \" * : < > ? \\ | are replaced by lookalikes")
+                       : QStringLiteral("names with \" * : < > ? \\ | fail"));
+    if (traits.asciiOnly)
+        limits << QStringLiteral("names of ASCII characters only");
+    limits << QStringLiteral("names of at most %1 %2")
+                  .arg(traits.maxNameLength)
+                  .arg(traits.nameInUtf16 ? QStringLiteral("characters") : QStringLiteral("bytes"));
+    if (traits.caseInsensitive)
+        limits << QStringLiteral("upper and lower case are the same name");
+    if (traits.maxFileSize)
+        limits << QStringLiteral("files of at most %1 bytes")
+                      .arg(QLocale::c().toString(*traits.maxFileSize));
+    return QStringLiteral("Destination file system: %1 (%2)")
+        .arg(traits.fileSystem, limits.join(QStringLiteral("; ")));
 }
 
 QString TargetPreview::countsLine() const {
@@ -201,7 +243,7 @@ QString TargetPreview::countsLine() const {
 }
 
 TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinationText,
-                             DuplicateRule rule, EventPump& pump) {
+                             DuplicateRule rule, EventPump& pump, bool replaceForbidden) {
     using Naming = TargetPreview::Naming;
     TargetPreview preview;
     const int n = list.EntryCount();
@@ -215,12 +257,35 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
         return preview;
     }
     preview.m_folder = DestinationFolderPath(destinationText);
+    preview.m_naming = {DestinationTraitsOf(preview.m_folder), replaceForbidden};
+    const DestinationNaming& naming = preview.m_naming;
+    const DestinationTraits& traits = naming.traits;
 
-    // The names earlier entries of this run would have created: a later entry
-    // finds them as the run would, which is as visible files unless hidden.
-    QSet<QString> planned;
+    // Names as the destination compares them.
+    const auto key = [&](const QString& path) {
+        return traits.caseInsensitive ? path.toCaseFolded() : path;
+    };
+    // The names earlier entries of this run would have created, by key, as
+    // spelt: a later entry finds them as the run would, which is as visible
+    // files unless hidden.
+    QHash<QString, QString> planned;
+    const auto isPlanned = [&](const QString& path) { return planned.contains(key(path)); };
+    const auto plan = [&](const QString& path) { planned.insert(key(path), path); };
     const auto found = [&](const QString& path) {
-        return FileFound(path) || (planned.contains(path) && !hiddenName(path));
+        return FileFound(path) || (isPlanned(path) && !hiddenName(path));
+    };
+    // Where case does not count: the spelling a name has in the destination.
+    QHash<QString, QString> existing;
+    if (traits.caseInsensitive)
+        existing = namesByFoldedCase(preview.m_folder);
+    const auto spellingThere = [&](const QString& path) {
+        if (const auto it = planned.constFind(key(path)); it != planned.constEnd())
+            return *it;
+        const auto it = existing.constFind(FileNameOfPath(path).toCaseFolded());
+        return it == existing.constEnd() ? path : preview.m_folder + *it;
+    };
+    const auto tooLong = [&](const QString& path) {
+        return NameLength(FileNameOfPath(path), traits) > traits.maxNameLength;
     };
     DirectSteps steps;
     CollisionCounter counter = 1;
@@ -245,40 +310,58 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
         const CollisionCounter counterBefore = counter;
         // The same decision as the run's, before the source is looked at, so a
         // skipped entry advances the counter as it would there.
-        const TargetPlacement placement =
-            DecideTarget(steps, preview.m_folder, source, ruleInForce, counter, target,
-                         [&](const QString& path) { return renamed = found(path); });
-        Naming naming = Naming::Plain;
+        const TargetPlacement placement = DecideTarget(
+            steps, preview.m_folder, source, ruleInForce, counter, target,
+            [&](const QString& path) { return renamed = found(path); }, kNativeSeparator, naming);
+        Naming rowNaming = Naming::Plain;
         CollisionCounter number = 0;
+        quint8 notes = 0;
         if (renamed && rule == DuplicateRule::RenameFromPath) {
-            naming = Naming::PathBased;
+            rowNaming = Naming::PathBased;
         } else if (renamed && rule == DuplicateRule::CounterAtEnd) {
-            naming = Naming::CounterOfPlain;
+            rowNaming = Naming::CounterOfPlain;
             number = counterBefore;
+        }
+        if (renamed && traits.caseInsensitive) {
+            const QString plain = PlainTarget(preview.m_folder, source, kNativeSeparator, naming);
+            if (spellingThere(plain) != plain)
+                notes |= TargetPreview::kOtherCase;
         }
 
         const QString sourceName = plannedName(source);
-        const bool sourcePlanned = planned.contains(sourceName);
-        if (!sourcePlanned && nothingAt(source)) {
-            preview.add(PreviewAction::SkippedNotFound, naming, number);
+        const bool sourcePlanned = isPlanned(sourceName);
+        if (!sourcePlanned && NothingAt(source)) {
+            preview.add(PreviewAction::SkippedNotFound, rowNaming, number, notes);
             continue;
         }
         if (!FileFound(source) && !(sourcePlanned && !hiddenName(sourceName))) {
-            preview.add(whyNotFound(source), naming, number);
+            preview.add(whyNotFound(source), rowNaming, number, notes);
+            continue;
+        }
+        // What the destination refuses whatever is there, as the copier does first.
+        if (traits.maxFileSize) {
+            const std::optional<FileVersion> version = VersionAt(source);
+            if (version && version->size > *traits.maxFileSize) {
+                preview.add(PreviewAction::FailsTooLarge, rowNaming, number, notes);
+                continue;
+            }
+        }
+        if (!NameAllowed(FileNameOfPath(target), traits)) {
+            preview.add(PreviewAction::FailsNameNotAllowed, rowNaming, number, notes);
             continue;
         }
 
-        struct stat st {};
         if (placement.replacing()) {
             PreviewAction action = PreviewAction::Copied;
-            if (nameTooLong(target)) {
+            if (tooLong(target)) {
                 action = PreviewAction::FailsNameTooLong;
-            } else if (target == sourceName) {
+            } else if (key(target) == key(sourceName)) {
                 action = PreviewAction::SkippedOwnTarget;
-            } else if (planned.contains(target)) {
+            } else if (isPlanned(target)) {
                 action = PreviewAction::Replaces;
             } else {
-                switch (occupantAt(target, st)) {
+                const TargetState there = LookAtTarget(target);
+                switch (there.occupant) {
                 case Occupant::None:
                     break;
                 case Occupant::Folder:
@@ -288,28 +371,37 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
                     action = PreviewAction::FailsSpecialInWay;
                     break;
                 case Occupant::FileOrLink:
-                    action = replacingAction(sourcePlanned ? QString() : source, target, st);
+                    action = replacingAction(sourcePlanned ? QString() : source, there);
                     break;
                 }
             }
+            if (action == PreviewAction::Replaces && traits.caseInsensitive) {
+                // The file replaced keeps its own spelling.
+                const QString spelt = spellingThere(target);
+                if (spelt != target) {
+                    notes |= TargetPreview::kOtherCase;
+                    preview.m_spellings.emplace_back(i - 1, spelt);
+                    target = spelt;
+                }
+            }
             if (action == PreviewAction::Copied || action == PreviewAction::Replaces)
-                planned.insert(target);
-            preview.add(action, naming, number);
+                plan(target);
+            preview.add(action, rowNaming, number, notes);
             continue;
         }
 
         // Placed only under a free name: a taken one is numbered from the
         // rule's name with the run's counter, as the copier is told to.
         const Naming numbering =
-            naming == Naming::PathBased ? Naming::CounterOfPathBased : Naming::CounterOfPlain;
+            rowNaming == Naming::PathBased ? Naming::CounterOfPathBased : Naming::CounterOfPlain;
         PreviewAction action = renamed ? PreviewAction::Renamed : PreviewAction::Copied;
         for (;;) {
-            if (nameTooLong(target)) {
+            if (tooLong(target)) {
                 action = PreviewAction::FailsNameTooLong;
                 break;
             }
-            if (!planned.contains(target)) {
-                const Occupant occupant = occupantAt(target, st);
+            if (!isPlanned(target)) {
+                const Occupant occupant = LookAtTarget(target).occupant;
                 if (occupant == Occupant::None)
                     break;
                 if (occupant == Occupant::Folder || occupant == Occupant::Special) {
@@ -319,13 +411,13 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
                 }
             }
             number = counter;
-            naming = numbering;
-            target = CounterTarget(placement.numberingBase, counter++);
+            rowNaming = numbering;
+            target = CounterTarget(placement.numberingBase, counter++, kNativeSeparator, naming);
             action = PreviewAction::Numbered;
         }
         if (ExpectedOutcome(action) != CopyOutcome::Failed)
-            planned.insert(target);
-        preview.add(action, naming, number);
+            plan(target);
+        preview.add(action, rowNaming, number, notes);
     }
     return preview;
 }

@@ -4,6 +4,7 @@
 #include "engine/duplicate_rule.h"
 #include "engine/duplicate_rules.h"
 #include "list/copy_list_model.h"
+#include "platform/destination_naming.h"
 #include "platform/event_pump.h"
 
 #include <QString>
@@ -28,8 +29,10 @@ enum class PreviewAction : quint8 {
     FailsReadOnly,
     FailsNoDestination,
     FailsNameTooLong,
+    FailsTooLarge,
+    FailsNameNotAllowed,
 };
-inline constexpr int kPreviewActionCount = 13;
+inline constexpr int kPreviewActionCount = 15;
 
 // "copied", "renamed", ..., "would fail: the name is too long".
 QString PreviewActionText(PreviewAction action);
@@ -54,31 +57,49 @@ public:
     // The row's final name, given the row's source (the list's entry); empty
     // when there is no destination to name it in.
     QString target(int row, QStringView source) const;
+    // What happens, with what the destination made of the name: "copied
+    // (characters replaced, name shortened)", "renamed (report.txt is there
+    // in other case)".
+    QString actionText(int row, QStringView source) const;
     int count(PreviewAction action) const { return m_counts[size_t(action)]; }
     // One line for above the table: the counts, or why nothing would be copied.
     QString countsLine() const;
+    // One line for above the table: the destination's file system and what it limits.
+    QString destinationLine() const;
+    const DestinationNaming& naming() const { return m_naming; }
 
 private:
     friend TargetPreview PreviewTargets(const CopyListModel&, const QString&, DuplicateRule,
-                                        EventPump&);
+                                        EventPump&, bool);
+    // What a row's name met on the destination.
+    enum Note : quint8 { kOtherCase = 1 };
     struct Row {
         PreviewAction action;
         Naming naming;
+        quint8 notes;
         CollisionCounter number;
     };
-    void add(PreviewAction action, Naming naming = Naming::Plain, CollisionCounter number = 0);
+    void add(PreviewAction action, Naming naming = Naming::Plain, CollisionCounter number = 0,
+             quint8 notes = 0);
+    QString targetNamedBy(int row, QStringView source, const DestinationNaming& naming) const;
 
     Destination m_destination = Destination::Found;
     QString m_folder;
+    DestinationNaming m_naming;
     std::vector<Row> m_rows;
+    // Rows whose file replaced under rule 3 has its name in other case: the
+    // name it keeps.
+    std::vector<std::pair<int, QString>> m_spellings;
     std::array<int, kPreviewActionCount> m_counts{};
 };
 
-// Previews a copy run of the list into destinationText under the rule. Reads
-// the destination and the sources, writes nothing. The pump's keepPainting()
-// runs every few hundred entries, so the window paints and the list cannot
-// change meanwhile. Throws only CommandAbandoned (from the pump).
+// Previews a copy run of the list into destinationText under the rule, with
+// the names made fit for the destination as the run makes them. Reads the
+// destination and the sources; writes nothing but the short-lived probe files
+// that tell what a FUSE destination allows. The pump's keepPainting() runs
+// every few hundred entries, so the window paints and the list cannot change
+// meanwhile. Throws only CommandAbandoned (from the pump).
 TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinationText,
-                             DuplicateRule rule, EventPump& pump);
+                             DuplicateRule rule, EventPump& pump, bool replaceForbidden = true);
 
 } // namespace brassmoor

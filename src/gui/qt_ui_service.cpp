@@ -121,6 +121,10 @@ int QtUiService::chooseContextMenuItem(const ContextMenuRequest& request) {
     for (const MenuItem& item : request.items) {
         QAction* action = menu.addAction(item.text);
         action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(*item.checked);
+        }
         actions << action;
     }
     QAction* chosen = menu.exec(request.globalPosition);

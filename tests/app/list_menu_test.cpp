@@ -15,14 +15,20 @@ namespace {
 const QString kPreview = QStringLiteral("Preview Target Names\u2026");
 const QString kReport = QStringLiteral("Show Last Copy Report\u2026");
 const QString kKeep = QStringLiteral("Keep Only Entries Not Copied");
+const QString kReplace = QStringLiteral("Replace Characters The Destination Does Not Allow");
 
-// The items of the last menu, each with "-" in front when disabled.
+// The items of the last menu, each with "-" in front when disabled and its
+// check mark, "[x] " or "[ ] ", where it has one.
 QStringList lastMenu(const test::ScriptedUi& ui) {
     QStringList items;
     if (ui.menus().empty())
         return items;
     for (const MenuItem& item : ui.menus().back().items)
-        items << (item.enabled ? QString() : QStringLiteral("-")) + item.text;
+        items << (item.enabled ? QString() : QStringLiteral("-")) +
+                     (!item.checked   ? QString()
+                      : *item.checked ? QStringLiteral("[x] ")
+                                      : QStringLiteral("[ ] ")) +
+                     item.text;
     return items;
 }
 
@@ -54,7 +60,8 @@ TEST_F(ListMenuTest, OffersItsItemsAsTheListAndTheLastRunAllow) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     add(setup.tree.writeFile("in/a.txt", "a"));
-    const QStringList idle{kPreview, "-" + kReport, "-" + kKeep, "Open Destination Folder"};
+    const QStringList idle{kPreview, "-" + kReport, "-" + kKeep, "[x] " + kReplace,
+                           "Open Destination Folder"};
 
     QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(30, 30),
                             view->mapToGlobal(QPoint(30, 30)));
@@ -70,8 +77,9 @@ TEST_F(ListMenuTest, OffersItsItemsAsTheListAndTheLastRunAllow) {
     copy();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(lastMenu(setup.ui), (QStringList{kPreview, kReport, kKeep, "Open Destination Folder",
-                                               "Open Containing Folder", "Copy Path"}));
+    EXPECT_EQ(lastMenu(setup.ui),
+              (QStringList{kPreview, kReport, kKeep, "[x] " + kReplace, "Open Destination Folder",
+                           "Open Containing Folder", "Copy Path"}));
     EXPECT_EQ(setup.ui.menus().size(), 3u);
     EXPECT_EQ(form->copyList().EntryCount(), 1) << "F10 reached the list's key handler";
 
@@ -79,6 +87,20 @@ TEST_F(ListMenuTest, OffersItsItemsAsTheListAndTheLastRunAllow) {
     add(setup.tree.at("in/b.txt"));
     menu();
     EXPECT_EQ(lastMenu(setup.ui)[2], "-" + kKeep);
+}
+
+// The replacing of characters a destination forbids is on until the user
+// turns it off, and stays as the user left it.
+TEST_F(ListMenuTest, ReplacingForbiddenCharactersIsAnOptionThatIsRemembered) {
+    const auto stored = [&] { return form->settingsStore().Get(kReplaceForbiddenKey, "unset"); };
+    EXPECT_EQ(stored(), "unset");
+    for (const char* expected : {"0", "1", "0"}) {
+        menu(kReplace);
+        EXPECT_EQ(stored(), expected);
+    }
+    menu();
+    EXPECT_TRUE(lastMenu(setup.ui).contains("[ ] " + kReplace));
+    EXPECT_FALSE(form->settingsStore().replaceForbidden());
 }
 
 TEST_F(ListMenuTest, PreviewShowsTheTargetsOfTheListWithoutCopying) {
@@ -90,8 +112,12 @@ TEST_F(ListMenuTest, PreviewShowsTheTargetsOfTheListWithoutCopying) {
     const test::ScriptedUi::ShownTable& table = setup.ui.tables().front();
     EXPECT_EQ(table.title, "Preview Target Names");
     EXPECT_EQ(table.headers, (QStringList{"#", "Source", "Target", "What happens"}));
-    EXPECT_EQ(table.summary, "3 entries: 1 copied, 1 renamed, 0 numbered, 0 replace existing "
-                             "files, 1 skipped, 0 would fail");
+    // The destination's file system and what it limits, then the counts.
+    EXPECT_TRUE(table.summary.startsWith("Destination file system: "))
+        << table.summary.toStdString();
+    EXPECT_EQ(table.summary.section(u'\n', 1),
+              "3 entries: 1 copied, 1 renamed, 0 numbered, 0 replace existing "
+              "files, 1 skipped, 0 would fail");
     const QString out = destination + "/";
     ASSERT_EQ(table.rows.size(), 3u);
     EXPECT_EQ(table.rows[0],

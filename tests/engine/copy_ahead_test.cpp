@@ -1,6 +1,7 @@
 // Copying ahead on worker threads must change nothing but the time a run
 // takes: generated lists under every rule give the same destination and the
-// same messages with the workers as without them.
+// same messages with the workers as without them, in every way a destination
+// may place copies.
 #include "engine/copy_report.h"
 #include "engine/copy_run.h"
 #include "support/printers.h"
@@ -118,7 +119,7 @@ private:
 };
 
 RunRecord runCase(test::TempTree& tree, const QString& root, quint32 seed, DuplicateRule rule,
-                  int workers) {
+                  const CopyRunOptions& options) {
     CopyListModel list;
     const QStringList sources = makeCase(tree, root, seed);
     list.AppendEntries(sources);
@@ -129,7 +130,7 @@ RunRecord runCase(test::TempTree& tree, const QString& root, quint32 seed, Dupli
     CopyReport report;
     const CopyRunResult result = RunCopy(
         list, root + "/dest/", [rule] { return rule; }, ui, pointer, progress, pump, {}, &report,
-        workers);
+        options);
     RunRecord record;
     for (const auto& shown : ui.messages())
         record.messages << shown.request.title + ": " +
@@ -153,14 +154,19 @@ TEST(CopyAhead, GivesExactlyTheRunOfOneFileAfterAnother) {
         for (DuplicateRule rule : {DuplicateRule::RenameFromPath, DuplicateRule::CounterAtEnd,
                                    DuplicateRule::Overwrite}) {
             const QString tag = QStringLiteral("%1-%2").arg(seed).arg(int(rule));
-            const RunRecord alone = runCase(tree, tree.at("alone-" + tag), seed, rule, 0);
-            const RunRecord ahead = runCase(tree, tree.at("ahead-" + tag), seed, rule, 3);
+            // Copied one after another in the best way, and ahead in each way
+            // a destination may allow, in turn.
+            const auto way = PlacementWay(seed % 4);
+            const RunRecord alone =
+                runCase(tree, tree.at("alone-" + tag), seed, rule, {.workers = 0});
+            const RunRecord ahead = runCase(tree, tree.at("ahead-" + tag), seed, rule,
+                                            {.workers = 3, .placementWay = way});
             EXPECT_EQ(ahead.messages.join('\n').toStdString(),
                       alone.messages.join('\n').toStdString())
                 << tag.toStdString();
             EXPECT_EQ(ahead.destination.join('\n').toStdString(),
                       alone.destination.join('\n').toStdString())
-                << tag.toStdString();
+                << tag.toStdString() << " placed by way " << int(way);
             EXPECT_EQ(ahead.counts, alone.counts) << tag.toStdString();
             EXPECT_EQ(ahead.report.toStdString(), alone.report.toStdString()) << tag.toStdString();
             compared += int(alone.destination.size());

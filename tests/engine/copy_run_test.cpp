@@ -1,4 +1,5 @@
 #include "engine/copy_run.h"
+#include "platform/destination_naming.h"
 #include "platform/native_path.h"
 #include "report/error_report.h"
 #include "report/handler_identities.h"
@@ -108,9 +109,11 @@ std::tuple<int, int, int> counts(const CopyRunResult& result) {
 
 class CopyRunTest : public ::testing::Test {
 protected:
-    CopyRunResult run(const QString& destination, DuplicateRule rule) {
+    CopyRunResult run(const QString& destination, DuplicateRule rule,
+                      CopyReport* report = nullptr) {
         return RunCopy(
-            list, destination, [rule] { return rule; }, logged, pointer, progress, pump);
+            list, destination, [rule] { return rule; }, logged, pointer, progress, pump, {},
+            report);
     }
     QString source(const QString& relative, const QByteArray& bytes) {
         return tree.writeFile("src/" + relative, bytes);
@@ -358,19 +361,22 @@ TEST_F(CopyRunTest, ASourceInsideTheDestinationIsLeftAloneUnderRuleThree) {
     EXPECT_EQ(counts(result), std::tuple(0, 1, 0));
 }
 
-TEST_F(CopyRunTest, ANameThatRuleOneMakesTooLongIsReportedAndTheRunGoesOn) {
+// The prefixed name rule 1 gives a name of 255 bytes would pass the limit: it
+// is shortened before its extension, and the copy is made.
+TEST_F(CopyRunTest, ANameThatRuleOneMakesTooLongIsShortenedToFit) {
     const QString longName = QString(251, u'n') + ".txt"; // 255 bytes, the limit
     const QString longSource = source(longName, "new");
     tree.writeFile("out/" + longName, "old");
     const QString b = source("b.txt", "b");
     list.AppendEntries({longSource, b});
-    run(out(), DuplicateRule::RenameFromPath);
-    const QString candidate = out(out().mid(1).replace(u'/', u'_') + longName);
-    EXPECT_EQ(
-        ui.messageTexts(),
-        (QStringList{reportText(strerrorText(ENAMETOOLONG), 172, longSource, candidate), "Done."}));
+    CopyReport report;
+    run(out(), DuplicateRule::RenameFromPath, &report);
+    const QString shortened = (out().mid(1).replace(u'/', u'_') + longName).left(251) + ".txt";
+    EXPECT_EQ(ui.messageTexts(), QStringList{"Done."});
     EXPECT_EQ(content(out(longName)), "old");
-    EXPECT_EQ(namesIn(out()), sorted({"b.txt", longName}));
+    EXPECT_EQ(content(out(shortened)), "new");
+    EXPECT_EQ(report.outcome(0), CopyOutcome::Renamed);
+    EXPECT_EQ(namesIn(out()), sorted({"b.txt", longName, shortened}));
 }
 
 TEST_F(CopyRunTest, AFullDestinationIsReportedWithTheOldTargetIntact) {
@@ -392,7 +398,7 @@ TEST_F(CopyRunTest, AFullDestinationIsReportedWithTheOldTargetIntact) {
         run(full, rule);
         const QString target = full + (rule == DuplicateRule::Overwrite ? "/big.bin" : "/big1.bin");
         EXPECT_EQ(ui.messageTexts(),
-                  (QStringList{reportText(strerrorText(ENOSPC), 172, big, target), "Done."}));
+                  (QStringList{reportText(DestinationFullText(), 172, big, target), "Done."}));
         EXPECT_EQ(test::TempTree::readFile(full + "/big.bin"), oldBytes);
         EXPECT_EQ(namesIn(full), (QStringList{"big.bin", "small.txt"}));
         QFile::remove(full + "/small.txt");

@@ -143,8 +143,12 @@ TEST_F(TargetPreviewTest, EveryRowMatchesWhatTheRunThenDoes) {
             EXPECT_EQ(result.failed, report.count(CopyOutcome::Failed));
         }
     }
-    EXPECT_EQ(int(seen.size()), kPreviewActionCount - 1);
-    EXPECT_FALSE(seen.count(PreviewAction::FailsNoDestination));
+    // A Linux destination takes every name and size, and a name too long is
+    // shortened: only a missing destination and those are never seen here.
+    EXPECT_EQ(int(seen.size()), kPreviewActionCount - 4);
+    for (PreviewAction unseen : {PreviewAction::FailsNoDestination, PreviewAction::FailsNameTooLong,
+                                 PreviewAction::FailsTooLarge, PreviewAction::FailsNameNotAllowed})
+        EXPECT_FALSE(seen.count(unseen)) << PreviewActionText(unseen).toStdString();
 }
 
 // Without a destination to copy into, every row and the counts say so.

@@ -1,6 +1,6 @@
 // The layers of src/ as the sources state them: each folder includes only from
-// the folders below it, and only the window and the GUI adapters see Qt's
-// widgets, dialogs and desktop services.
+// the folders below it, only the window and the GUI adapters see Qt's
+// widgets, dialogs and desktop services, and only platform/ makes system calls.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -85,6 +85,20 @@ TEST(Layering, OnlyTheWindowAndTheGuiAdaptersUseWidgetsDialogsOrGui) {
             offenders << source.path + " uses a dialog class";
         if (!kWindowFolders.contains(source.folder) && guiInclude.match(source.text).hasMatch())
             offenders << source.path + " includes Qt Gui or Widgets";
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join("\n").toStdString();
+}
+
+// System calls belong to platform/: the layers above reach the file system
+// through its functions, so every file system's quirks are met in one place.
+TEST(Layering, OnlyThePlatformLayerMakesSystemCalls) {
+    const QRegularExpression systemInclude(
+        QStringLiteral(R"(#\s*include\s*<(sys/[^>]+|unistd\.h|fcntl\.h|dirent\.h)>)"));
+    QStringList offenders;
+    for (const Source& source : allSources()) {
+        const QRegularExpressionMatch match = systemInclude.match(source.text);
+        if (source.folder != "platform" && match.hasMatch())
+            offenders << source.path + " includes <" + match.captured(1) + ">";
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join("\n").toStdString();
 }
