@@ -1,5 +1,6 @@
 // How names are made fit for a destination, and what the copier leaves in one.
 #include "platform/destination_naming.h"
+#include "platform/file_copy.h"
 #include "platform/staged_copy.h"
 #include "platform/unique_fd.h"
 #include "support/listing.h"
@@ -135,13 +136,17 @@ TEST(StagedCopy, StaleTemporariesOfDeadRunsAreRemoved) {
                                 QStringLiteral(".brassmoor-probe-1-2.tmp")})
         tree.writeFile("out/" + name, "x");
     ASSERT_EQ(test::namesIn(folder).size(), 5);
+    // The first copy into the folder clears it up.
+    FileCopier copier;
+    copier.copyBesideExisting(tree.writeFile("src/new.txt", "new"), folder + "/new.txt");
+    EXPECT_EQ(
+        test::sorted(test::namesIn(folder)),
+        test::sorted({own, QString::fromUtf8(foreign), QStringLiteral("keep.txt"),
+                      QStringLiteral(".brassmoor-probe-1-2.tmp"), QStringLiteral("new.txt")}));
     UniqueFd fd(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY));
-    EXPECT_EQ(RemoveStaleTemporaries(fd.get()), 1);
-    EXPECT_EQ(test::sorted(test::namesIn(folder)),
-              test::sorted({own, QString::fromUtf8(foreign), QStringLiteral("keep.txt"),
-                            QStringLiteral(".brassmoor-probe-1-2.tmp")}));
+    EXPECT_EQ(RemoveStaleTemporaries(fd.get()), 0);
     EXPECT_EQ(ProbePlacementWay(fd.get()), PlacementWay::UnnamedLink); // a Linux file system
-    EXPECT_EQ(test::namesIn(folder).size(), 4);                        // and the probe left nothing
+    EXPECT_EQ(test::namesIn(folder).size(), 5);                        // and the probe left nothing
 }
 
 } // namespace
