@@ -226,7 +226,9 @@ TEST_P(DestinationFileSystemTest, EveryEntryIsCopiedIntactOrFailsWithItsReason) 
     int boxes = 0;
     for (const auto& shown : ui.messages())
         boxes += shown.request.title == kErrorReportTitle;
-    EXPECT_EQ(boxes, report.count(CopyOutcome::Failed)) << "a failure outside the entries";
+    EXPECT_EQ(boxes, report.count(CopyOutcome::Failed))
+        << "a failure outside the entries among:\n"
+        << ui.messageTexts().join(u'\n').toStdString();
 }
 
 std::vector<Case> everyCase() {
