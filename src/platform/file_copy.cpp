@@ -306,10 +306,11 @@ void FileCopier::stage(Source& source, StagedCopy& staged) {
         copyData(source.fd.get(), staged.fd(), source.st.st_size);
         // The umask may have narrowed the bits given at creation; where it cannot
         // have, the call is saved (one system call of about ten per small file).
-        if ((permissions & m_umask) != 0 && ::fchmod(staged.fd(), permissions) != 0)
+        if ((permissions & m_umask) != 0 && ::fchmod(staged.fd(), permissions) != 0 &&
+            !CannotKeepAttributes(errno))
             throwErrno(errno);
         const struct timespec times[2] = {{0, UTIME_OMIT}, source.st.st_mtim};
-        if (::futimens(staged.fd(), times) != 0)
+        if (::futimens(staged.fd(), times) != 0 && !CannotKeepAttributes(errno))
             throwErrno(errno);
     } catch (const PlatformError& failure) {
         throw stagingFailure(failure, source.st.st_size);

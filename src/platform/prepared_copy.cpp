@@ -50,6 +50,10 @@ bool copyInKernel(int in, int out, long long size, std::atomic<bool>& kernelCopy
 
 } // namespace
 
+bool CannotKeepAttributes(int error) {
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
 mode_t CurrentUmask() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
@@ -109,8 +113,9 @@ std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,
         return nullptr;
     // Only where the umask narrowed the bits given at creation.
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-    if (((permissions & folder.m_umask) != 0 && ::fchmod(out, permissions) != 0) ||
-        ::futimens(out, times) != 0)
+    if (((permissions & folder.m_umask) != 0 && ::fchmod(out, permissions) != 0 &&
+         !CannotKeepAttributes(errno)) ||
+        (::futimens(out, times) != 0 && !CannotKeepAttributes(errno)))
         return nullptr;
     // Where names must be reserved the data travels when the file is closed
     // (FileCopier::writesBackEarly).

@@ -72,6 +72,10 @@ private:
     std::pair<dev_t, ino_t> m_folder; // the folder the copy lies in
 };
 
+// True for the answers of a file system that cannot keep permission bits or
+// times (fusefat): the copy is made without them, as FAT holds none.
+bool CannotKeepAttributes(int error);
+
 // The process's file-creation mask, read without changing it for a moment
 // (as umask() would) where the kernel tells it; 0777 when unknown.
 mode_t CurrentUmask();

@@ -34,9 +34,10 @@ constexpr int kMebibytes = 40;
 
 // How a source's name and size stand on the destination file systems.
 enum class Expect {
-    Copied,         // an ordinary ASCII name that fits: copied on every file system
-    CopiedOrFailed, // a name FAT or exFAT may refuse: either, a failure with its reason
-    Failed,         // larger than the whole destination; the preview does not weigh free space
+    Copied,    // an ordinary ASCII name that fits: copied on every file system
+    Forbidden, // characters FAT and exFAT forbid: replaced, or refused when replacing is off
+    NonAscii,  // fusefat takes ASCII alone: replaced, or refused when replacing is off
+    Failed,    // larger than the whole destination; the preview does not weigh free space
 };
 struct Source {
     QString path; // in the source tree
@@ -52,11 +53,11 @@ const std::vector<Source> kSources{
     {"a/Report.txt", Expect::Copied},
     {"b/report.txt", Expect::Copied},
     {"a/Notes.md", Expect::Copied}, // the destination holds NOTES.md
-    {"a/what?.txt", Expect::CopiedOrFailed},
-    {"a/a:b.txt", Expect::CopiedOrFailed},
-    {"a/x*y.txt", Expect::CopiedOrFailed},
+    {"a/what?.txt", Expect::Forbidden},
+    {"a/a:b.txt", Expect::Forbidden},
+    {"a/x*y.txt", Expect::Forbidden},
     {"a/" + QString(246, u'n') + ".txt", Expect::Copied}, // a 250-byte name
-    {QStringLiteral("a/Grüße – 東京.txt"), Expect::CopiedOrFailed},
+    {QStringLiteral("a/Grüße – 東京.txt"), Expect::NonAscii},
     {"a/huge.bin", Expect::Failed},
 };
 const QStringList kAlreadyThere{"x.txt", "x1.txt", "NOTES.md", "keep.bin"};
@@ -130,10 +131,9 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
             << name.toStdString();
     }
-    CopyRunResult copy(DuplicateRule rule, CopyReport& report) {
-        return RunCopy(
-            list, destination->path(), [rule] { return rule; }, ui, pointer, progress, pump, {},
-            &report);
+    CopyRunResult copy(DuplicateRule rule, CopyReport& report, bool replaceForbidden = true) {
+        return RunCopy(list, destination->path(), [rule] { return rule; }, ui, pointer, progress,
+                       pump, {}, &report, {.replaceForbidden = replaceForbidden});
     }
 
     test::TempTree sources;
@@ -148,10 +148,12 @@ protected:
 struct Case {
     Kind kind;
     DuplicateRule rule;
+    bool replaceForbidden = true;
 };
 
 std::string caseName(const Case& c) {
-    return MountedFileSystem::name(c.kind).toStdString() + "_Rule" + std::to_string(int(c.rule));
+    return MountedFileSystem::name(c.kind).toStdString() + "_Rule" + std::to_string(int(c.rule)) +
+           (c.replaceForbidden ? "" : "_NotReplacing");
 }
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -168,7 +170,7 @@ protected:
 // report names or failed with the reason; the files that were there survive
 // the renaming rules; no temporary file stays; the preview foretold it all.
 TEST_P(DestinationFileSystemTest, EveryEntryIsCopiedIntactOrFailsWithItsReason) {
-    const auto [kind, rule] = GetParam();
+    const auto [kind, rule, replaceForbidden] = GetParam();
     for (const Source& source : kSources) {
         if (source.expect != Expect::Failed) {
             list.AppendEntry(sources.writeFile(source.path, bytesOf(source.path)));
@@ -183,9 +185,11 @@ TEST_P(DestinationFileSystemTest, EveryEntryIsCopiedIntactOrFailsWithItsReason) 
         put(name, oldBytesOf(name));
     const QStringList before = test::namesIn(destination->path());
 
-    const TargetPreview preview = PreviewTargets(list, destination->path(), rule, pump);
+    const TargetPreview preview =
+        PreviewTargets(list, destination->path(), rule, pump, replaceForbidden);
     CopyReport report;
-    copy(rule, report);
+    copy(rule, report, replaceForbidden);
+    const DestinationTraits traits = DestinationTraitsOf(destination->path());
 
     ASSERT_EQ(report.size(), int(kSources.size()));
     expectPlacedIntact(report, MountedFileSystem::foldsCase(kind),
@@ -198,12 +202,22 @@ TEST_P(DestinationFileSystemTest, EveryEntryIsCopiedIntactOrFailsWithItsReason) 
         EXPECT_NE(text(outcome), text(CopyOutcome::Skipped));
         EXPECT_EQ(report.failure(row).isEmpty(), outcome != CopyOutcome::Failed);
         const Expect expect = kSources[size_t(row)].expect;
-        if (expect == Expect::Copied) {
-            EXPECT_NE(text(outcome), text(CopyOutcome::Failed));
-        }
+        const bool refused =
+            !replaceForbidden &&
+            ((expect == Expect::Forbidden && kind != Kind::Ntfs && kind != Kind::Ext4) ||
+             (expect == Expect::NonAscii && kind == Kind::Fat32));
         if (expect == Expect::Failed) {
             EXPECT_EQ(text(outcome), text(CopyOutcome::Failed));
+            // fusefat tells no free space, and answers a full disk with EPERM.
+            if (kind != Kind::Fat32) {
+                EXPECT_EQ(report.failure(row), DestinationFullText());
+            }
             continue;
+        }
+        if (refused) {
+            EXPECT_EQ(report.failure(row), NameNotAllowedText(traits));
+        } else {
+            EXPECT_NE(text(outcome), text(CopyOutcome::Failed));
         }
         EXPECT_EQ(text(ExpectedOutcome(preview.action(row))), text(outcome))
             << "the preview said " << PreviewActionText(preview.action(row)).toStdString();
@@ -238,6 +252,9 @@ std::vector<Case> everyCase() {
              {DuplicateRule::RenameFromPath, DuplicateRule::CounterAtEnd, DuplicateRule::Overwrite})
             cases.push_back({kind, rule});
     }
+    // With replacing turned off, a name the stick forbids fails with its reason.
+    for (Kind kind : {Kind::ExFat, Kind::Fat32})
+        cases.push_back({kind, DuplicateRule::CounterAtEnd, false});
     return cases;
 }
 
