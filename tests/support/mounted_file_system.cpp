@@ -38,7 +38,10 @@ struct Recipe {
 const Recipe& recipe(Kind kind) {
     static constexpr std::array<Recipe, 4> kRecipes{{
         {"exFAT", true, true, true, "mkfs.exfat", "mount.exfat-fuse %source %folder"},
-        {"FAT32", true, false, true, "mkfs.vfat -F 32", "fusefat -o rw+ %source %folder"},
+        // 4 KiB clusters, as on real sticks: with the 512-byte clusters of a
+        // tiny image fusefat cannot always write a long name whose entries
+        // cross a cluster.
+        {"FAT32", true, false, true, "mkfs.vfat -F 32 -s 8", "fusefat -o rw+ %source %folder"},
         {"NTFS", true, false, false, "mkntfs -F -Q", "ntfs-3g %source %folder"},
         {"ext4", false, false, false, "mkfs.ext4 -q", "mount -o loop %source %folder"},
     }};
