@@ -129,24 +129,41 @@ report() {
     echo "$1 brassmoor_s=$2 peer_s=$3 ratio=$(ratio "$2" "$3")${4:+ $4}"
 }
 
-# compare NAME DEST 'PROGRAM COMMAND' 'PEER COMMAND'
+# compare NAME DEST 'PROGRAM COMMAND' 'PEER COMMAND' ['PROGRAM CHECK']
 # The commands are strings evaluated with DEST set to a fresh empty folder; a
 # DEST of "-" is for commands that write nothing and need none.
-# One untimed warm-up of each, then BENCH_RUNS alternating timed runs.
+# One untimed warm-up of each, then BENCH_RUNS alternating timed runs. The
+# check, if given, runs untimed after every run of the program and fails the
+# case when it fails (see expect_files). Each DEST is made by fresh_dest, or by
+# the function BENCH_FRESH names (called with DEST, as fresh_dest is).
 compare() {
-    local name=$1 dest=$2 program=$3 peer=$4 i
+    local name=$1 dest=$2 program=$3 peer=$4 check=${5:-} i
     local -a ours=() theirs=()
     [[ $dest == - ]] || export DEST=$dest
     for ((i = 0; i <= BENCH_RUNS; i++)); do
         local t
-        [[ $dest == - ]] || fresh_dest "$dest"
+        [[ $dest == - ]] || "${BENCH_FRESH:-fresh_dest}" "$dest" || return 1
         t=$(seconds bash -c "$program") || return 1
+        [[ -z $check ]] || eval "$check" || { echo "bench: $name: check failed: $check" >&2; return 1; }
         ((i > 0)) && ours+=("$t")
-        [[ $dest == - ]] || fresh_dest "$dest"
+        [[ $dest == - ]] || "${BENCH_FRESH:-fresh_dest}" "$dest" || return 1
         t=$(seconds bash -c "$peer") || return 1
         ((i > 0)) && theirs+=("$t")
     done
     report "$name" "$(median "${ours[@]}")" "$(median "${theirs[@]}")"
+}
+
+# expect_files DIR COUNT: fails unless DIR holds exactly COUNT entries, all of
+# them regular files (no subfolders, no temporaries left behind). For checks
+# after a timed copy: a copier that writes nothing must not pass for a fast one.
+expect_files() {
+    local dir=$1 want=$2 files others
+    files=$(find "$dir" -mindepth 1 -maxdepth 1 -type f -printf x | wc -c)
+    others=$(find "$dir" -mindepth 1 -maxdepth 1 ! -type f -printf x | wc -c)
+    if ((files != want || others != 0)); then
+        echo "bench: $dir holds $files files and $others other entries, not $want files" >&2
+        return 1
+    fi
 }
 
 # with_flush 'PEER COMMAND': the copy peer followed by a flush of DEST's file
