@@ -37,6 +37,7 @@ export SMALL LARGE
 SMALL_FILES=$(find "$SMALL" -type f ! -name '.*' -printf x | wc -c)
 WALK_FILES=$(find "$SMALL" -mindepth 1 -name '.*' -prune -o -type f -printf x | wc -c)
 LARGE_FILES=$(find "$LARGE" -type f ! -name '.*' -printf x | wc -c)
+export SMALL_FILES WALK_FILES LARGE_FILES
 
 # subset_list NAME AWK_PROGRAM SOURCE_LIST -> prints bench/data/NAME.list, the
 # paths of SOURCE_LIST (sorted bytewise) the awk program keeps ($NF is the
@@ -67,7 +68,7 @@ export EXFAT_LIST FAT32_LIST
 
 # --- the image of the case at hand -------------------------------------------
 IMAGES=$BENCH_DATA/images
-IMG_FS= IMG= MNT= IMG_DEV= FUSE_PID=
+IMG_FS='' IMG='' MNT='' IMG_DEV='' FUSE_PID=''
 
 # image_format: a new, empty file system on the image (ext4 with its inode
 # tables and journal written now, not by a kernel thread during the timings).
@@ -148,7 +149,7 @@ image_close() {
     fi
     mountpoint -q "$MNT" || rmdir -- "$MNT"
     rm -f -- "$IMG"
-    MNT= IMG=
+    MNT='' IMG=''
 }
 
 # fresh_image DEST: DEST as an empty folder on a file system made afresh
