@@ -129,24 +129,41 @@ report() {
     echo "$1 brassmoor_s=$2 peer_s=$3 ratio=$(ratio "$2" "$3")${4:+ $4}"
 }
 
-# compare NAME DEST 'PROGRAM COMMAND' 'PEER COMMAND'
+# compare NAME DEST 'PROGRAM COMMAND' 'PEER COMMAND' ['PROGRAM CHECK']
 # The commands are strings evaluated with DEST set to a fresh empty folder; a
 # DEST of "-" is for commands that write nothing and need none.
-# One untimed warm-up of each, then BENCH_RUNS alternating timed runs.
+# One untimed warm-up of each, then BENCH_RUNS alternating timed runs. The
+# check, if given, runs untimed after every run of the program and fails the
+# case when it fails (see expect_files). Each DEST is made by fresh_dest, or by
+# the function BENCH_FRESH names (called with DEST, as fresh_dest is).
 compare() {
-    local name=$1 dest=$2 program=$3 peer=$4 i
+    local name=$1 dest=$2 program=$3 peer=$4 check=${5:-} i
     local -a ours=() theirs=()
     [[ $dest == - ]] || export DEST=$dest
     for ((i = 0; i <= BENCH_RUNS; i++)); do
         local t
-        [[ $dest == - ]] || fresh_dest "$dest"
+        [[ $dest == - ]] || "${BENCH_FRESH:-fresh_dest}" "$dest" || return 1
         t=$(seconds bash -c "$program") || return 1
+        [[ -z $check ]] || eval "$check" || { echo "bench: $name: check failed: $check" >&2; return 1; }
         ((i > 0)) && ours+=("$t")
-        [[ $dest == - ]] || fresh_dest "$dest"
+        [[ $dest == - ]] || "${BENCH_FRESH:-fresh_dest}" "$dest" || return 1
         t=$(seconds bash -c "$peer") || return 1
         ((i > 0)) && theirs+=("$t")
     done
     report "$name" "$(median "${ours[@]}")" "$(median "${theirs[@]}")"
+}
+
+# expect_files DIR COUNT: fails unless DIR holds exactly COUNT entries, all of
+# them regular files (no subfolders, no temporaries left behind). For checks
+# after a timed copy: a copier that writes nothing must not pass for a fast one.
+expect_files() {
+    local dir=$1 want=$2 files others
+    files=$(find "$dir" -mindepth 1 -maxdepth 1 -type f -printf x | wc -c)
+    others=$(find "$dir" -mindepth 1 -maxdepth 1 ! -type f -printf x | wc -c)
+    if ((files != want || others != 0)); then
+        echo "bench: $dir holds $files files and $others other entries, not $want files" >&2
+        return 1
+    fi
 }
 
 # with_flush 'PEER COMMAND': the copy peer followed by a flush of DEST's file
@@ -158,4 +175,62 @@ with_flush() {
     else
         echo "$1"
     fi
+}
+
+# helper_seconds COMMAND: runs the helper command string and prints the
+# seconds= it reports (its own timing of the command, not the process's).
+helper_seconds() {
+    local out
+    out=$(bash -c "$1") || { echo "bench: failed: $1" >&2; return 1; }
+    out=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$out")
+    [[ -n $out ]] || { echo "bench: no seconds= from: $1" >&2; return 1; }
+    echo "$out"
+}
+
+# window_env: what the window helpers need to run on the xcb platform, with
+# settings in a temporary folder (WINDOW_CONFIG, for the caller to delete).
+# Needs a DISPLAY (the window cases run themselves under xvfb-run without one).
+window_env() {
+    WINDOW_CONFIG=$(mktemp -d)
+    export XDG_CONFIG_HOME=$WINDOW_CONFIG
+    mkdir -m 700 "$WINDOW_CONFIG/runtime"
+    export XDG_RUNTIME_DIR=$WINDOW_CONFIG/runtime
+    export QT_QPA_PLATFORM=xcb
+}
+
+# window_case NAME DEST 'ENGINE' 'WINDOW' 'PEER' ['ENGINE CHECK' ['WINDOW CHECK']]
+# One untimed warm-up round, then BENCH_RUNS rounds of engine helper, window
+# helper and peer in turn, each writing into a fresh empty DEST (a DEST of "-"
+# for commands that write nothing; BENCH_FRESH as for compare). The checks run
+# untimed after each run of their helper, as compare's. Prints the usual line
+# for the window against the peer and
+#   window-overhead NAME=<window median / engine median>
+# and leaves the window median in WINDOW_MEDIAN.
+window_case() {
+    local name=$1 dest=$2 engine=$3 window=$4 peer=$5 engine_check=${6:-} window_check=${7:-} i t
+    local fresh=${BENCH_FRESH:-fresh_dest}
+    local -a engines=() windows=() peers=()
+    [[ $dest == - ]] || export DEST=$dest
+    for ((i = 0; i <= BENCH_RUNS; i++)); do
+        [[ $dest == - ]] || "$fresh" "$dest" || return 1
+        t=$(helper_seconds "$engine") || return 1
+        [[ -z $engine_check ]] || eval "$engine_check" ||
+            { echo "bench: $name: check failed: $engine_check" >&2; return 1; }
+        ((i > 0)) && engines+=("$t")
+        [[ $dest == - ]] || "$fresh" "$dest" || return 1
+        t=$(helper_seconds "$window") || return 1
+        [[ -z $window_check ]] || eval "$window_check" ||
+            { echo "bench: $name: check failed: $window_check" >&2; return 1; }
+        ((i > 0)) && windows+=("$t")
+        [[ $dest == - ]] || "$fresh" "$dest" || return 1
+        t=$(seconds bash -c "$peer") || return 1
+        ((i > 0)) && peers+=("$t")
+    done
+    local engine_m window_m peer_m
+    engine_m=$(median "${engines[@]}")
+    window_m=$(median "${windows[@]}")
+    peer_m=$(median "${peers[@]}")
+    report "$name" "$window_m" "$peer_m"
+    echo "window-overhead $name=$(ratio "$window_m" "$engine_m")"
+    WINDOW_MEDIAN=$window_m
 }

@@ -29,12 +29,8 @@ for exe in "$COPY_BENCH" "$LIST_BENCH" "$WINDOW_BENCH"; do
 done
 export COPY_BENCH LIST_BENCH WINDOW_BENCH
 
-config=$(mktemp -d)
-trap 'rm -rf -- "$config"' EXIT
-export XDG_CONFIG_HOME=$config
-mkdir -m 700 "$config/runtime"
-export XDG_RUNTIME_DIR=$config/runtime
-export QT_QPA_PLATFORM=xcb
+window_env
+trap 'rm -rf -- "$WINDOW_CONFIG"' EXIT
 
 SMALL=$(corpus small)
 LARGE=$(corpus large)
@@ -43,44 +39,6 @@ UNIQUE=$(unique_list "$SMALL")
 LIST_FILE=$BENCH_DATA/list-1m.txt
 [[ -s $LIST_FILE ]] || "$LIST_BENCH" makelist "$LIST_FILE" 1000000
 export SMALL LARGE TREE UNIQUE LIST_FILE BENCH_DATA
-
-# helper_seconds COMMAND: runs the helper command string and prints the
-# seconds= it reports (its own timing of the command, not the process's).
-helper_seconds() {
-    local out
-    out=$(bash -c "$1") || { echo "40-window: failed: $1" >&2; return 1; }
-    out=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$out")
-    [[ -n $out ]] || { echo "40-window: no seconds= from: $1" >&2; return 1; }
-    echo "$out"
-}
-
-# window_case NAME DEST 'ENGINE' 'WINDOW' 'PEER'
-# One untimed warm-up round, then BENCH_RUNS rounds of engine helper, window
-# helper and peer in turn, each writing into a fresh empty DEST (a DEST of "-"
-# for commands that write nothing). Leaves the window median in WINDOW_MEDIAN.
-window_case() {
-    local name=$1 dest=$2 engine=$3 window=$4 peer=$5 i t
-    local -a engines=() windows=() peers=()
-    [[ $dest == - ]] || export DEST=$dest
-    for ((i = 0; i <= BENCH_RUNS; i++)); do
-        [[ $dest == - ]] || fresh_dest "$dest"
-        t=$(helper_seconds "$engine") || return 1
-        ((i > 0)) && engines+=("$t")
-        [[ $dest == - ]] || fresh_dest "$dest"
-        t=$(helper_seconds "$window") || return 1
-        ((i > 0)) && windows+=("$t")
-        [[ $dest == - ]] || fresh_dest "$dest"
-        t=$(seconds bash -c "$peer") || return 1
-        ((i > 0)) && peers+=("$t")
-    done
-    local engine_m window_m peer_m
-    engine_m=$(median "${engines[@]}")
-    window_m=$(median "${windows[@]}")
-    peer_m=$(median "${peers[@]}")
-    report "$name" "$window_m" "$peer_m"
-    echo "window-overhead $name=$(ratio "$window_m" "$engine_m")"
-    WINDOW_MEDIAN=$window_m
-}
 
 dest=$BENCH_DATA/dest-window
 
