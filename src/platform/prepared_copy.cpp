@@ -121,6 +121,8 @@ std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,
     // (FileCopier::writesBackEarly).
     if (writeBack && folder.m_way != PlacementWay::Reservation)
         writeBack->start(out);
+    // Closed here, on the worker, rather than when the run names it.
+    staged.closeFile();
     std::unique_ptr<PreparedCopy> prepared(new PreparedCopy(std::move(staged)));
     prepared->m_source = source;
     // The descriptor names the same folder for as long as it is open.

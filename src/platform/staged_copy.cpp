@@ -134,8 +134,13 @@ PlacementWay ProbePlacementWay(int folderFd) {
             return PlacementWay::UnnamedLink;
         }
     }
+    // A file made by mknod is never open, so a cloud mount has nothing to send
+    // after it is gone.
     StagedCopy probe(folderFd);
-    if (probe.create(PlacementWay::NoReplaceRename, 0600) != 0)
+    const QByteArray probeName = NewTemporaryName();
+    if (::mknodat(folderFd, probeName.constData(), S_IFREG | 0600, 0) == 0)
+        probe.m_temporaryName = probeName;
+    else if (probe.create(PlacementWay::NoReplaceRename, 0600) != 0)
         return PlacementWay::Reservation;
     probe.m_fd.reset();
     const QByteArray target = NewTemporaryName();
@@ -169,6 +174,11 @@ void StagedCopy::keepFolderOpen() {
         m_ownFolder.reset(own);
         m_folder = own;
     }
+}
+
+void StagedCopy::closeFile() {
+    if (isNamed())
+        m_fd.reset();
 }
 
 int StagedCopy::create(PlacementWay way, mode_t permissions) {
@@ -236,14 +246,38 @@ int StagedCopy::placeIfFree(const QByteArray& name, PlacementWay way) {
     return 0;
 }
 
-int StagedCopy::placeByReservation(const QByteArray& name) {
+namespace {
+
+// Creates the empty file that reserves the name, failing with EEXIST when the
+// name is taken (also under another case where case does not count). mknod
+// asks a FUSE file system once, where an exclusive open and its close ask
+// three times; where mknod is refused, the open does it.
+int reserveName(int folder, const QByteArray& name, struct stat& reserved, bool& known) {
+    static std::atomic<bool> mknodRefused = false;
+    if (!mknodRefused) {
+        if (::mknodat(folder, name.constData(), S_IFREG | 0600, 0) == 0) {
+            known = ::fstatat(folder, name.constData(), &reserved, AT_SYMLINK_NOFOLLOW) == 0;
+            return 0;
+        }
+        if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+            return errno;
+        mknodRefused = true;
+    }
     UniqueFd reservation(
-        ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        ::openat(folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
     if (!reservation.isOpen())
-        return errno; // EEXIST: taken, also under another case where case does not count
+        return errno;
+    known = ::fstat(reservation.get(), &reserved) == 0;
+    return 0;
+}
+
+} // namespace
+
+int StagedCopy::placeByReservation(const QByteArray& name) {
     struct stat reserved {};
-    const bool known = ::fstat(reservation.get(), &reserved) == 0;
-    reservation.reset();
+    bool known = false;
+    if (const int error = reserveName(m_folder, name, reserved, known); error != 0)
+        return error;
     if (::renameat(m_folder, m_temporaryName.constData(), m_folder, name.constData()) == 0)
         return 0;
     const int error = errno;

@@ -61,6 +61,10 @@ public:
     bool isNamed() const { return !m_temporaryName.isEmpty(); }
     bool isEmpty() const { return !m_fd.isOpen() && m_temporaryName.isEmpty(); }
 
+    // Closes a complete named temporary, which needs only its name from now
+    // on (an unnamed one stays open: its descriptor is all it has).
+    void closeFile();
+
     // Creates the empty temporary with these permission bits: unnamed for
     // UnnamedLink, named otherwise. Gives 0 or the errno value.
     int create(PlacementWay way, mode_t permissions);
