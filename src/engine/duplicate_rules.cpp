@@ -71,14 +71,16 @@ QString PathBasedTarget(const QString& destinationFolderPath, const QString& pla
 QString CounterTarget(const QString& plainTarget, CollisionCounter counter, QChar separator,
                       const DestinationNaming& naming) {
     const qsizetype nameStart = plainTarget.lastIndexOf(separator) + 1;
-    const qsizetype lastDot = plainTarget.lastIndexOf(u'.');
-    const QString number = QString::number(counter);
     const QString folder = plainTarget.left(nameStart);
-    const QString name = lastDot < nameStart ? plainTarget.mid(nameStart) + number
-                                             : plainTarget.mid(nameStart, lastDot - nameStart) +
-                                                   number + plainTarget.mid(lastDot);
+    const QString base = plainTarget.mid(nameStart);
+    const qsizetype lastDot = base.lastIndexOf(u'.');
+    const QString number = QString::number(counter);
+    QString name = lastDot < 0 ? base + number : base.left(lastDot) + number + base.mid(lastDot);
+    // A number can make a reserved name ("com" gives "com1").
+    if (naming.replaceForbidden)
+        name = WithForbiddenReplaced(name, naming.traits);
     // Shortened before the counter, which stays whole with the extension.
-    const qsizetype kept = number.size() + (lastDot < nameStart ? 0 : plainTarget.size() - lastDot);
+    const qsizetype kept = number.size() + (lastDot < 0 ? 0 : base.size() - lastDot);
     return folder + FittedName(name, kept, naming.traits);
 }
 

@@ -230,7 +230,8 @@ QString TargetPreview::countsLine() const {
                              PreviewAction::SkippedNotOrdinary, PreviewAction::SkippedOwnTarget});
     const int failing = sum({PreviewAction::FailsFolderInWay, PreviewAction::FailsSpecialInWay,
                              PreviewAction::FailsReadOnly, PreviewAction::FailsNoDestination,
-                             PreviewAction::FailsNameTooLong});
+                             PreviewAction::FailsNameTooLong, PreviewAction::FailsTooLarge,
+                             PreviewAction::FailsNameNotAllowed});
     return QStringLiteral("%1 entries: %2 copied, %3 renamed, %4 numbered, %5 replace existing "
                           "files, %6 skipped, %7 would fail")
         .arg(size())

@@ -320,10 +320,11 @@ void FileCopier::stage(Source& source, StagedCopy& staged) {
 }
 
 bool FileCopier::writesBackEarly() const {
-    // Where names must be reserved (FUSE mounts of sticks, cloud folders) the
-    // data travels when the file is closed; the write-back thread's own
-    // descriptor would keep it open.
-    return m_way != PlacementWay::Reservation;
+    // Only unnamed temporaries: a named one must be closed before it is
+    // renamed or removed (a FUSE file system hides a file removed while open
+    // as .fuse_hidden, a cloud mount sends the data when it is closed), and the
+    // write-back thread's own descriptor would keep it open.
+    return m_way == PlacementWay::UnnamedLink;
 }
 
 void FileCopier::copyData(int in, int out, long long size) {

@@ -117,9 +117,8 @@ std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,
          !CannotKeepAttributes(errno)) ||
         (::futimens(out, times) != 0 && !CannotKeepAttributes(errno)))
         return nullptr;
-    // Where names must be reserved the data travels when the file is closed
-    // (FileCopier::writesBackEarly).
-    if (writeBack && folder.m_way != PlacementWay::Reservation)
+    // Only an unnamed temporary (FileCopier::writesBackEarly).
+    if (writeBack && !staged.isNamed())
         writeBack->start(out);
     // Closed here, on the worker, rather than when the run names it.
     staged.closeFile();

@@ -23,13 +23,16 @@ constexpr char kTemporarySuffix[] = ".tmp";
 // /proc path works for everyone. Learnt once for the process.
 std::atomic<bool> linkThroughProc = false;
 
-// Eight hex digits naming this machine, so that a shared folder's
+// Eight hex digits naming this machine (its machine id, which two machines
+// sharing a folder do not share as they may share a host name), so that the
 // temporaries of other machines are never taken for dead.
 const QByteArray& machineTag() {
-    static const QByteArray tag =
-        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Md5)
-            .left(4)
-            .toHex();
+    static const QByteArray tag = [] {
+        QFile id(QStringLiteral("/etc/machine-id"));
+        const QByteArray name = id.open(QIODevice::ReadOnly) ? id.readAll().trimmed()
+                                                             : QSysInfo::machineHostName().toUtf8();
+        return QCryptographicHash::hash(name, QCryptographicHash::Md5).left(4).toHex();
+    }();
     return tag;
 }
 
@@ -115,8 +118,16 @@ int RemoveStaleTemporaries(int folderFd) {
         QByteArray machine, pid, start;
         if (!parseTemporaryName(name, machine, pid, start) || machine != machineTag())
             continue;
-        if (startTimeOf(pid) == start)
-            continue; // its writer is still at work
+        // Gone only when the process is not there at all, or its id now
+        // belongs to a later process; one that may not be looked at is alive.
+        const QByteArray processFolder = QByteArrayLiteral("/proc/") + pid;
+        if (::access(processFolder.constData(), F_OK) == 0) {
+            const QByteArray now = startTimeOf(pid);
+            if (now.isEmpty() || now == start)
+                continue; // its writer may still be at work
+        } else if (errno != ENOENT) {
+            continue;
+        }
         if (::unlinkat(folderFd, name.constData(), 0) == 0)
             ++removed;
     }
@@ -285,12 +296,9 @@ int StagedCopy::placeByReservation(const QByteArray& name) {
     struct stat now {};
     if (!known || ::fstatat(m_folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
         now.st_dev != reserved.st_dev || now.st_ino != reserved.st_ino || now.st_size != 0 ||
-        !S_ISREG(now.st_mode) || ::unlinkat(m_folder, name.constData(), 0) != 0)
+        !S_ISREG(now.st_mode))
         return error;
-    // Some drivers cannot rename over a long name (fusefat, where the name's
-    // entries cross a cluster), but can rename to it once it is free again.
-    if (::renameat(m_folder, m_temporaryName.constData(), m_folder, name.constData()) == 0)
-        return 0;
+    ::unlinkat(m_folder, name.constData(), 0);
     return error;
 }
 

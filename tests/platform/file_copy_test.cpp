@@ -252,8 +252,8 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     EXPECT_TRUE(counting.copyReplacing(source, tree.at("out/copy.bin")));
     // The write-back thread writes the chunks before the last and drops them
     // from the page cache (file systems that keep files in memory cannot, and
-    // where names are reserved the data is left to go when the file is closed).
-    if (!keepsFilesInMemory(tree.at("out")) && GetParam() != PlacementWay::Reservation) {
+    // a named temporary is left to go when it is closed).
+    if (!keepsFilesInMemory(tree.at("out")) && GetParam() == PlacementWay::UnnamedLink) {
         const auto cached = [&] { return bytesInPageCache(tree.at("out/copy.bin")); };
         for (int tries = 0; tries < 500 && cached() > big.size() / 2; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
