@@ -26,6 +26,10 @@ CopyAhead::CopyAhead(const QString& folderPath, int entries, std::function<QStri
 }
 
 CopyAhead::~CopyAhead() {
+    stop();
+}
+
+void CopyAhead::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -33,6 +37,10 @@ CopyAhead::~CopyAhead() {
     m_wake.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
+    m_workers.clear();
+    m_jobs.clear();
+    m_queue.clear();
+    m_bytesHeld = 0;
 }
 
 void CopyAhead::work() {

@@ -48,6 +48,12 @@ public:
     // entries after i to the workers, as far as the window reaches.
     std::unique_ptr<PreparedCopy> take(int entry, const std::function<void()>& whileWaiting);
 
+    // Whether copies are being made ahead (workers, and not stopped).
+    bool isWorking() const { return !m_workers.empty(); }
+    // Stops the workers and gives up every copy made ahead (and the room it
+    // holds on the destination); the entries after are copied at their turn.
+    void stop();
+
     // The number of workers the machine's cores call for.
     static int WorkersForThisMachine();
 

@@ -251,11 +251,11 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         CopyOutcome reported = CopyOutcome::Failed;
         QString failure;
         trap.step(172, [&] {
-            try {
+            const auto place = [&](std::unique_ptr<PreparedCopy> copy) {
                 if (placement.replacing()) {
                     const bool replacing =
                         report && LookAtTarget(target).occupant != Occupant::None;
-                    const bool copied = copier.copyReplacing(source, target, std::move(prepared));
+                    const bool copied = copier.copyReplacing(source, target, std::move(copy));
                     // Where case does not count, the file replaced keeps its spelling.
                     target = copier.placedAt();
                     outcome = copied ? &result.copied : &result.skipped;
@@ -273,11 +273,24 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                                                naming);
                         return target;
                     },
-                    std::move(prepared));
+                    std::move(copy));
                 outcome = &result.copied;
                 reported = numbered  ? CopyOutcome::Numbered
                            : renamed ? CopyOutcome::Renamed
                                      : CopyOutcome::Copied;
+            };
+            try {
+                try {
+                    place(std::move(prepared));
+                } catch (const PlatformError& error) {
+                    // The copies made ahead hold room of their own: on a full
+                    // destination this entry gets it back and tries once more,
+                    // as copying one file after another would have left it.
+                    if (error.description() != DestinationFullText() || !ahead.isWorking())
+                        throw;
+                    ahead.stop();
+                    place(nullptr);
+                }
             } catch (const PlatformError& error) {
                 failure = error.description();
                 throw;

@@ -379,6 +379,41 @@ TEST_F(CopyRunTest, ANameThatRuleOneMakesTooLongIsShortenedToFit) {
     EXPECT_EQ(namesIn(out()), sorted({"b.txt", longName, shortened}));
 }
 
+// On a destination with room for less than the list, the copies made ahead
+// must not take the room an earlier entry needs: with the workers the same
+// entries arrive as one after another.
+TEST_F(CopyRunTest, CopiesMadeAheadLeaveANearlyFullDestinationToTheEntriesInOrder) {
+    const QString small = tree.makeFolder("small");
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=20m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{small};
+
+    // Larger than anything copied ahead, so the run copies it itself while
+    // the workers copy the small ones after it.
+    list.AppendEntry(source("big.bin", QByteArray(17 << 20, 'b')));
+    for (int i = 0; i < 10; ++i)
+        list.AppendEntry(source(QStringLiteral("s%1.bin").arg(i), QByteArray(500 << 10, 'a' + i)));
+    QStringList outcomes[2];
+    QStringList names[2];
+    for (int workers : {0, 3}) {
+        CopyReport report;
+        RunCopy(list, small, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer, progress,
+                pump, {}, &report, {.workers = workers});
+        for (int row = 0; row < report.size(); ++row)
+            outcomes[workers > 0] << CopyOutcomeText(report.outcome(row));
+        names[workers > 0] = namesIn(small);
+        for (const QString& name : names[workers > 0])
+            QFile::remove(small + u'/' + name);
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_EQ(names[1], names[0]);
+    EXPECT_EQ(outcomes[0].first(), "copied");
+    EXPECT_EQ(outcomes[0].last(), "failed");
+}
+
 TEST_F(CopyRunTest, AFullDestinationIsReportedWithTheOldTargetIntact) {
     const QString full = tree.makeFolder("full");
     if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=1m") != 0)
