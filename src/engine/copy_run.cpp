@@ -289,6 +289,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                     if (error.description() != DestinationFullText() || !ahead.isWorking())
                         throw;
                     ahead.stop();
+                    copier.writeBack().release();
                     place(nullptr);
                 }
             } catch (const PlatformError& error) {

@@ -37,6 +37,15 @@ void WriteBack::start(int fd, off_t offset, off_t length, Drop drop) {
         m_wake.notify_one();
 }
 
+void WriteBack::release() {
+    std::unique_lock lock(m_mutex);
+    for (const Range& range : m_queue)
+        ::close(range.fd);
+    m_queue.clear();
+    if (m_thread.joinable())
+        m_idle.wait(lock, [this] { return m_sleeping; });
+}
+
 void WriteBack::writeOut(const Range& range) {
     if (range.drop == Drop::Never) {
         ::sync_file_range(range.fd, range.offset, range.length, SYNC_FILE_RANGE_WRITE);
@@ -54,6 +63,7 @@ void WriteBack::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_sleeping = true;
+        m_idle.notify_all();
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         m_sleeping = false;
         if (m_stop)

@@ -40,6 +40,11 @@ public:
     enum class Drop { Never, WhenWritten };
     void start(int fd, off_t offset = 0, off_t length = 0, Drop drop = Drop::Never);
 
+    // Lets go of every file it holds open: the ranges still queued are left to
+    // the kernel, and the batch in hand is waited for. A file the copier gave
+    // up then frees its room on the disk at once.
+    void release();
+
 private:
     struct Range {
         int fd;
@@ -53,6 +58,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle; // the thread went back to waiting
     std::deque<Range> m_queue;
     std::atomic<bool> m_stop = false; // also read between ranges, without the lock
     bool m_sleeping = false;          // the thread waits for m_wake
