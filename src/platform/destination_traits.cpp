@@ -1,5 +1,6 @@
 #include "destination_traits.h"
 
+#include "empty_file.h"
 #include "native_path.h"
 
 #include <QByteArrayView>
@@ -254,32 +255,16 @@ bool saysNothingOfTheName(int error) {
     }
 }
 
-// Creates a probe file, with mknod where the file system takes it (never open, so nothing is
-// sent on close: a cloud mount without a cache uploads a file closed after writing and brings it
-// back after it was removed), else with an exclusive open closed at once: some FUSE file systems
-// bring back a file removed while open. `error` is left 0 only when the file is ours to remove.
+// Creates a probe file (CreateEmptyFile). `error` is left 0 only when the file is ours to remove.
 NameAnswer tryName(int folderFd, const QByteArray& name, int* error) {
-    if (::mknodat(folderFd, name.constData(), S_IFREG | 0600, 0) == 0)
+    const int e = CreateEmptyFile(folderFd, name);
+    if (e == 0)
         return NameAnswer::Accepted;
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
-        const int e = errno;
-        *error = e;
-        if (e == EEXIST)
-            return NameAnswer::Accepted;
-        return saysNothingOfTheName(e) ? NameAnswer::Unknown : NameAnswer::Refused;
-    }
-    const int fd =
-        ::openat(folderFd, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int e = errno;
-        *error = e;
-        // Someone else's file by that name: the name is allowed, and the file is not ours.
-        if (e == EEXIST)
-            return NameAnswer::Accepted;
-        return saysNothingOfTheName(e) ? NameAnswer::Unknown : NameAnswer::Refused;
-    }
-    ::close(fd);
-    return NameAnswer::Accepted;
+    *error = e;
+    // Someone else's file by that name: the name is allowed, and the file is not ours.
+    if (e == EEXIST)
+        return NameAnswer::Accepted;
+    return saysNothingOfTheName(e) ? NameAnswer::Unknown : NameAnswer::Refused;
 }
 
 void removeProbe(int folderFd, const QByteArray& name) {

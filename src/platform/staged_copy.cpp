@@ -1,5 +1,7 @@
 #include "staged_copy.h"
 
+#include "empty_file.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
@@ -145,15 +147,11 @@ PlacementWay ProbePlacementWay(int folderFd) {
             return PlacementWay::UnnamedLink;
         }
     }
-    // A file made by mknod is never open, so a cloud mount has nothing to send
-    // after it is gone.
     StagedCopy probe(folderFd);
     const QByteArray probeName = NewTemporaryName();
-    if (::mknodat(folderFd, probeName.constData(), S_IFREG | 0600, 0) == 0)
-        probe.m_temporaryName = probeName;
-    else if (probe.create(PlacementWay::NoReplaceRename, 0600) != 0)
+    if (CreateEmptyFile(folderFd, probeName) != 0)
         return PlacementWay::Reservation;
-    probe.m_fd.reset();
+    probe.m_temporaryName = probeName;
     const QByteArray target = NewTemporaryName();
     if (::renameat2(folderFd, probe.m_temporaryName.constData(), folderFd, target.constData(),
                     RENAME_NOREPLACE) == 0) {
@@ -257,38 +255,11 @@ int StagedCopy::placeIfFree(const QByteArray& name, PlacementWay way) {
     return 0;
 }
 
-namespace {
-
-// Creates the empty file that reserves the name, failing with EEXIST when the
-// name is taken (also under another case where case does not count). mknod
-// asks a FUSE file system once, where an exclusive open and its close ask
-// three times; where mknod is refused, the open does it.
-int reserveName(int folder, const QByteArray& name, struct stat& reserved, bool& known) {
-    static std::atomic<bool> mknodRefused = false;
-    if (!mknodRefused) {
-        if (::mknodat(folder, name.constData(), S_IFREG | 0600, 0) == 0) {
-            known = ::fstatat(folder, name.constData(), &reserved, AT_SYMLINK_NOFOLLOW) == 0;
-            return 0;
-        }
-        if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
-            return errno;
-        mknodRefused = true;
-    }
-    UniqueFd reservation(
-        ::openat(folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
-    if (!reservation.isOpen())
-        return errno;
-    known = ::fstat(reservation.get(), &reserved) == 0;
-    return 0;
-}
-
-} // namespace
-
 int StagedCopy::placeByReservation(const QByteArray& name) {
-    struct stat reserved {};
-    bool known = false;
-    if (const int error = reserveName(m_folder, name, reserved, known); error != 0)
+    if (const int error = CreateEmptyFile(m_folder, name); error != 0)
         return error;
+    struct stat reserved {};
+    const bool known = ::fstatat(m_folder, name.constData(), &reserved, AT_SYMLINK_NOFOLLOW) == 0;
     if (::renameat(m_folder, m_temporaryName.constData(), m_folder, name.constData()) == 0)
         return 0;
     const int error = errno;

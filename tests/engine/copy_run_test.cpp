@@ -4,6 +4,7 @@
 #include "report/error_report.h"
 #include "report/handler_identities.h"
 #include "support/listing.h"
+#include "support/mounted_file_system.h"
 #include "support/permissions.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
@@ -384,12 +385,9 @@ TEST_F(CopyRunTest, ANameThatRuleOneMakesTooLongIsShortenedToFit) {
 // entries arrive as one after another.
 TEST_F(CopyRunTest, CopiesMadeAheadLeaveANearlyFullDestinationToTheEntriesInOrder) {
     const QString small = tree.makeFolder("small");
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=20m") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-    } unmount{small};
+    const test::SmallTmpfs tmpfs(small, "20m");
+    if (!tmpfs.isMounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << tmpfs.reason().toStdString();
 
     // Larger than anything copied ahead, so the run copies it itself while
     // the workers copy the small ones after it.
@@ -416,12 +414,9 @@ TEST_F(CopyRunTest, CopiesMadeAheadLeaveANearlyFullDestinationToTheEntriesInOrde
 
 TEST_F(CopyRunTest, AFullDestinationIsReportedWithTheOldTargetIntact) {
     const QString full = tree.makeFolder("full");
-    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-    } unmount{full};
+    const test::SmallTmpfs tmpfs(full, "1m");
+    if (!tmpfs.isMounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << tmpfs.reason().toStdString();
 
     const QByteArray oldBytes(100 << 10, 'o');
     tree.writeFile("full/big.bin", oldBytes);

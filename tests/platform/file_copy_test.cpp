@@ -2,6 +2,7 @@
 #include "platform/file_copy.h"
 #include "platform/platform_error.h"
 #include "support/listing.h"
+#include "support/mounted_file_system.h"
 #include "support/permissions.h"
 #include "support/printers.h"
 #include "support/temp_tree.h"
@@ -472,18 +473,12 @@ TEST_P(FileCopyTest, AFileWithoutWriteBitsIsNotReplacedEvenByRoot) {
 class FullFileSystemTest : public ::testing::TestWithParam<PlacementWay> {
 protected:
     void SetUp() override {
-        mountPoint = tree.makeFolder("full");
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-        mounted = true;
-    }
-    void TearDown() override {
-        if (mounted)
-            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        if (!tmpfs.isMounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs here: " << tmpfs.reason().toStdString();
     }
     test::TempTree tree;
-    QString mountPoint;
-    bool mounted = false;
+    QString mountPoint = tree.makeFolder("full");
+    test::SmallTmpfs tmpfs{mountPoint, "1m"};
 };
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, FullFileSystemTest, kPlacementWays, kPlacementWayName);

@@ -11,8 +11,10 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +245,19 @@ QString MountedFileSystem::unavailableReason(Kind kind) {
                 : QStringLiteral("%1 cannot be mounted here: %2").arg(name(kind), trial.failure());
     }
     return *reason;
+}
+
+SmallTmpfs::SmallTmpfs(const QString& folder, const char* size)
+    : m_folder(folder) {
+    const QByteArray options = QByteArrayLiteral("size=") + size;
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) !=
+        0)
+        m_reason = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+SmallTmpfs::~SmallTmpfs() {
+    if (isMounted())
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
 } // namespace brassmoor::test

@@ -45,4 +45,22 @@ private:
     bool m_mounted = false;
 };
 
+// A tmpfs of `size` ("1m", "20m") mounted on an existing folder for one
+// test, for a destination that fills up; unmounted when it goes. Where
+// mounting is not allowed, reason() says why.
+class SmallTmpfs {
+public:
+    SmallTmpfs(const QString& folder, const char* size);
+    ~SmallTmpfs();
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+    bool isMounted() const { return m_reason.isEmpty(); }
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_folder;
+    QString m_reason;
+};
+
 } // namespace brassmoor::test
