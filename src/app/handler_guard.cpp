@@ -9,6 +9,7 @@ void RunGuarded(UiService& ui, const std::function<void()>& handler) noexcept {
         try {
             handler();
         } catch (const CommandAbandoned&) {
+        } catch (const CommandStopped&) {
         } catch (const PlatformError& error) {
             ShowPlainMessage(ui, error.description());
         } catch (const std::exception& error) {

@@ -10,7 +10,8 @@ public:
     // Called often (per entry); runs the event loop only when enough time has
     // passed since it last did, so tight loops are not slowed by it. Every
     // event gets through, user input included, so another command may run
-    // meanwhile. Throws CommandAbandoned once the program is closing.
+    // meanwhile. Throws CommandAbandoned once the program is closing, and
+    // CommandStopped once when the user stopped the command in hand.
     virtual void yield() = 0;
 
     // True when the next yield() may run the event loop (or throw). A loop that
@@ -25,7 +26,7 @@ public:
     // freeze the window: lets paint and window-system events and a close
     // request through, at most as often as yield() runs the loop, and drops
     // the user's input that arrives meanwhile (discarded, never delivered
-    // later). Throws CommandAbandoned once the program is closing.
+    // later), except the input that stops the command. Throws as yield() does.
     virtual void keepPainting() {}
 };
 

@@ -81,7 +81,7 @@ struct FileCopier::Source {
     struct stat st {};
 };
 
-FileCopier::FileCopier(std::function<void()> betweenChunks)
+FileCopier::FileCopier(std::function<void(long long)> betweenChunks)
     : m_betweenChunks(std::move(betweenChunks))
     , m_umask(CurrentUmask())
     , m_chunkBytes(kFirstChunkBytes) {}
@@ -145,11 +145,21 @@ void FileCopier::closeFolderUnlessKept() {
 }
 
 void FileCopier::flush() {
+    flushJob()();
+}
+
+std::function<void()> FileCopier::flushJob() const {
     if (m_folder.isEmpty())
-        return;
-    UniqueFd folder(::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen() || ::syncfs(folder.get()) != 0)
-        throwErrno(errno);
+        return [] {};
+    auto folder = std::make_shared<UniqueFd>(
+        ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int openError = folder->isOpen() ? 0 : errno;
+    return [folder, openError] {
+        if (openError != 0)
+            throwErrno(openError);
+        if (::syncfs(folder->get()) != 0)
+            throwErrno(errno);
+    };
 }
 
 int FileCopier::folderFd(const QByteArray& folder) {
@@ -377,7 +387,7 @@ void FileCopier::copyData(int in, int out, long long size) {
             m_chunkBytes = chunk;
         }
         if (m_betweenChunks)
-            m_betweenChunks();
+            m_betweenChunks(done);
     }
     readWriteData(in, out, done);
 }
@@ -413,7 +423,7 @@ void FileCopier::readWriteData(int in, int out, long long done) {
             chunkStart += sinceCallback;
             sinceCallback = 0;
             if (m_betweenChunks)
-                m_betweenChunks();
+                m_betweenChunks(chunkStart);
         }
     }
 }

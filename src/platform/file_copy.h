@@ -23,8 +23,9 @@ namespace brassmoor {
 // The data goes to a temporary file in the target's folder (unnamed where the
 // file system has O_TMPFILE, named otherwise), with copy_file_range (plain
 // reads and writes where that is not possible, as between file systems). A
-// large file goes in chunks of about 50 ms each, with betweenChunks() called
-// between them so the window can repaint during one big copy, each chunk
+// large file goes in chunks of about 50 ms each, with betweenChunks(bytes
+// copied so far) called between them so the window can repaint and show the
+// progress during one big copy (what it throws ends the copy), each chunk
 // written out and dropped from the page cache by the write-back thread
 // meanwhile; its blocks are reserved first, so a copy that cannot fit fails
 // before writing. Permission bits and the modification time are carried over.
@@ -37,7 +38,7 @@ namespace brassmoor {
 // system allows is refused before anything is written.
 class FileCopier {
 public:
-    explicit FileCopier(std::function<void()> betweenChunks = {});
+    explicit FileCopier(std::function<void(long long)> betweenChunks = {});
     ~FileCopier();
     FileCopier(const FileCopier&) = delete;
     FileCopier& operator=(const FileCopier&) = delete;
@@ -87,6 +88,9 @@ public:
     // Flushes the file system holding the last target folder to the disk, so
     // that the copies survive a power cut. Throws PlatformError when it fails.
     void flush();
+    // The same flush as a job of its own, for another thread: it holds the
+    // folder open itself, so it may outlive the copier (a wait the user cut short).
+    std::function<void()> flushJob() const;
 
     // For tests and measurements: place copies in this way whatever the file
     // system offers (a way it lacks then fails); close the target folder after
@@ -117,7 +121,7 @@ private:
     void checkAllowed(const QByteArray& name, long long size) const;
     QByteArray existingSpelling(const QByteArray& name) const;
 
-    std::function<void()> m_betweenChunks;
+    std::function<void(long long)> m_betweenChunks;
     mode_t m_umask;
     std::pair<dev_t, ino_t> m_folderIdentity{0, 0};
     QByteArray m_folder;

@@ -28,4 +28,9 @@ private:
 // unwinds to its handler, which simply returns.
 class CommandAbandoned {};
 
+// Thrown when the user stops a long command (its button, or Esc) while it lets
+// the event loop run. Not a failure either: traps pass it on, and the command
+// that can be stopped catches it and ends as it should for a stop.
+class CommandStopped {};
+
 } // namespace brassmoor

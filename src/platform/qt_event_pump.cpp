@@ -13,7 +13,12 @@ namespace {
 // and close requests through.
 class InputBlocker final : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override {
+    explicit InputBlocker(const std::function<bool(const QObject*, const QEvent*)>& allowed)
+        : m_allowed(allowed) {}
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (m_allowed && m_allowed(receiver, event))
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -38,6 +43,9 @@ public:
             return false;
         }
     }
+
+private:
+    const std::function<bool(const QObject*, const QEvent*)>& m_allowed;
 };
 
 } // namespace
@@ -50,26 +58,33 @@ QtEventPump::QtEventPump(int intervalMs)
 void QtEventPump::yield() {
     if (m_sinceLastRun.elapsed() >= m_intervalMs)
         processNow();
-    if (m_abandoned)
-        throw CommandAbandoned{};
+    throwIfEnded();
 }
 
 bool QtEventPump::willRun() const {
-    return m_abandoned || m_sinceLastRun.elapsed() >= m_intervalMs;
+    return m_abandoned || m_stopRequested || m_sinceLastRun.elapsed() >= m_intervalMs;
+}
+
+void QtEventPump::throwIfEnded() {
+    if (m_abandoned)
+        throw CommandAbandoned{};
+    if (m_stopRequested) {
+        m_stopRequested = false;
+        throw CommandStopped{};
+    }
 }
 
 void QtEventPump::keepPainting() {
     if (m_sinceLastRun.elapsed() >= m_intervalMs) {
         // Not ExcludeUserInputEvents: Qt counts the window manager's close
         // request as user input and would hold it back until the run ends.
-        InputBlocker blocker;
+        InputBlocker blocker(m_allowedInput);
         QCoreApplication::instance()->installEventFilter(&blocker);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::instance()->removeEventFilter(&blocker);
         m_sinceLastRun.restart();
     }
-    if (m_abandoned)
-        throw CommandAbandoned{};
+    throwIfEnded();
 }
 
 void QtEventPump::processNow() {

@@ -21,6 +21,8 @@ bool Trap::run(int label, const std::function<void()>& body) {
         description = error.description();
     } catch (const CommandAbandoned&) {
         throw;
+    } catch (const CommandStopped&) {
+        throw;
     } catch (const std::exception& error) {
         description = QString::fromLocal8Bit(error.what());
     }

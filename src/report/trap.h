@@ -12,8 +12,8 @@ namespace brassmoor {
 // in the error report box with the command's identity and the step's label, and
 // the command goes on with its next step; a failed test counts as true, so the
 // command goes on along the test's true branch. This is the only place that
-// catches failures on purpose. CommandAbandoned (the window is closing) is not a
-// failure and passes through.
+// catches failures on purpose. CommandAbandoned (the window is closing) and
+// CommandStopped (the user stopped the command) are not failures and pass through.
 class Trap final : public StepRunner {
 public:
     Trap(UiService& ui, QString identity);

@@ -248,7 +248,13 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     const QString source = tree.writeFile("src/big.bin", big);
     const QString old = tree.writeFile("out/big.bin", "old");
     int calls = 0;
-    FileCopier counting([&] { ++calls; });
+    long long lastCopied = 0;
+    bool rising = true; // each call tells more bytes copied, never all of them
+    FileCopier counting([&](long long copied) {
+        ++calls;
+        rising = rising && copied > lastCopied && copied < big.size();
+        lastCopied = copied;
+    });
     counting.setPlacementWay(GetParam());
     EXPECT_TRUE(counting.copyReplacing(source, tree.at("out/copy.bin")));
     // The write-back thread writes the chunks before the last and drops them
@@ -262,11 +268,12 @@ TEST_P(FileCopyTest, CopiesBigFilesInChunksAndCleansUpWhenInterrupted) {
     }
     EXPECT_EQ(test::TempTree::readFile(tree.at("out/copy.bin")), big);
     EXPECT_GE(calls, 1); // called back between chunks, not only at the end
+    EXPECT_TRUE(rising);
 
     // The window closing in the middle of a copy unwinds through the copier.
     // (A new copier each time: a copier learns how big its chunks can be.)
     for (bool replace : {true, false}) {
-        FileCopier interrupted([] { throw CommandAbandoned{}; });
+        FileCopier interrupted([](long long) { throw CommandAbandoned{}; });
         interrupted.setPlacementWay(GetParam());
         if (replace)
             EXPECT_THROW(interrupted.copyReplacing(source, old), CommandAbandoned);
