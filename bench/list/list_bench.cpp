@@ -66,12 +66,14 @@ int run(const QStringList& args) {
         report(list, timer);
     }
     if (command == u"load") {
+        QtEventPump pump; // as the window reads it: painting, ready for a stop
         timer.start();
-        LoadListFile(list, ui, args.at(1));
+        LoadListFile(list, ui, args.at(1), pump);
         report(list, timer);
     }
     if (command == u"prune" && args.size() == 3) {
-        LoadListFile(list, ui, args.at(1));
+        NoEventPump pump;
+        LoadListFile(list, ui, args.at(1), pump);
         timer.start();
         RemoveEntriesContaining(list, args.at(2));
         report(list, timer);

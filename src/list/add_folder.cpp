@@ -4,6 +4,7 @@
 #include "list/folder_walk.h"
 #include "platform/file_attributes.h"
 #include "platform/native_path.h"
+#include "platform/platform_error.h"
 #include "report/handler_identities.h"
 #include "report/trap.h"
 
@@ -37,45 +38,53 @@ void appendTree(Trap& trap, CopyListModel& list, UiService& ui, EventPump& pump,
             trap.step(labels.append, [&] { list.AppendEntries(std::move(held)); });
         held.clear();
     };
-    for (WalkedFolder& current : walked) {
-        // Between folders too, so a tree of many folders keeps the window alive.
-        if (pump.willRun())
-            appendHeld();
-        pump.yield();
-        QString folderPath = current.path;
-        trap.step(labels.chop, [&] { folderPath.chop(1); });
-        const qsizetype nameStart = folderPath.size() + 1;
-        EntryStore paths;
-        if (current.filePaths) {
-            paths = std::move(*current.filePaths);
-        } else {
-            // Listing may report a failure, and the list is shown beside it.
-            appendHeld();
-            QStringList names;
-            trap.step(labels.getFiles, [&] { names = GetFiles(folderPath, kAllNamesPattern, ui); });
-            for (const QString& name : names)
-                paths.append(folderPath + kNativeSeparator + name);
-        }
-        trap.step(labels.join, [&] {
-            // The tilde rule looks at the first character of the name only.
-            // Looked at in place, without a copy of each path.
-            const auto tilde = [&](QStringView path) { return path.at(nameStart) == u'~'; };
-            bool anyTilde = false;
-            paths.forEach([&](qsizetype, QStringView path) { anyTilde = anyTilde || tilde(path); });
-            if (anyTilde)
-                paths.keepIf([&](qsizetype row) { return !tilde(paths.at(row)); });
-            // The fix only ever touches the folder part, so one look at it
-            // tells whether any path needs it.
-            const QString prefix = folderPath + kNativeSeparator;
-            if (fixDriveRoot && FixDriveRoot(prefix) != prefix) {
-                EntryStore fixed;
-                paths.forEach([&](qsizetype, QStringView path) {
-                    fixed.append(FixDriveRoot(path.toString()));
-                });
-                paths = std::move(fixed);
+    try {
+        for (WalkedFolder& current : walked) {
+            // Between folders too, so a tree of many folders keeps the window alive.
+            if (pump.willRun())
+                appendHeld();
+            pump.yield();
+            QString folderPath = current.path;
+            trap.step(labels.chop, [&] { folderPath.chop(1); });
+            const qsizetype nameStart = folderPath.size() + 1;
+            EntryStore paths;
+            if (current.filePaths) {
+                paths = std::move(*current.filePaths);
+            } else {
+                // Listing may report a failure, and the list is shown beside it.
+                appendHeld();
+                QStringList names;
+                trap.step(labels.getFiles,
+                          [&] { names = GetFiles(folderPath, kAllNamesPattern, ui); });
+                for (const QString& name : names)
+                    paths.append(folderPath + kNativeSeparator + name);
             }
-        });
-        held.append(std::move(paths));
+            trap.step(labels.join, [&] {
+                // The tilde rule looks at the first character of the name only.
+                // Looked at in place, without a copy of each path.
+                const auto tilde = [&](QStringView path) { return path.at(nameStart) == u'~'; };
+                bool anyTilde = false;
+                paths.forEach(
+                    [&](qsizetype, QStringView path) { anyTilde = anyTilde || tilde(path); });
+                if (anyTilde)
+                    paths.keepIf([&](qsizetype row) { return !tilde(paths.at(row)); });
+                // The fix only ever touches the folder part, so one look at it
+                // tells whether any path needs it.
+                const QString prefix = folderPath + kNativeSeparator;
+                if (fixDriveRoot && FixDriveRoot(prefix) != prefix) {
+                    EntryStore fixed;
+                    paths.forEach([&](qsizetype, QStringView path) {
+                        fixed.append(FixDriveRoot(path.toString()));
+                    });
+                    paths = std::move(fixed);
+                }
+            });
+            held.append(std::move(paths));
+        }
+    } catch (const CommandStopped&) {
+        // A stop keeps the files of the folders finished before it.
+        appendHeld();
+        throw;
     }
     appendHeld();
 }
@@ -93,7 +102,11 @@ void AddAllFilesInFolder(CopyListModel& list, UiService& ui, EventPump& pump,
     QString start;
     // The root gives "//" here; the drive-root fix repairs the entries.
     trap.step(106, [&] { start = folder + kNativeSeparator; });
-    appendTree(trap, list, ui, pump, start, true, {108, 112, 114, 118, 122});
+    try {
+        appendTree(trap, list, ui, pump, start, true, {108, 112, 114, 118, 122});
+    } catch (const CommandStopped&) {
+        // Stopped by the user: what was added stays, and nothing is said.
+    }
     trap.step(126, [&] { pointer.setPointer(Pointer::Default); });
 }
 
@@ -105,24 +118,29 @@ void DropPaths(CopyListModel& list, UiService& ui, EventPump& pump, const QStrin
         trap.step(118, [&] { list.AppendEntries(std::move(files)); });
         files.clear();
     };
-    for (const QString& path : paths) {
-        bool folder = false;
-        // A path whose attributes cannot be read is reported and skipped.
-        const bool unreadable = trap.test(100, [&] {
-            folder = QueryAttributes(path).folder;
-            return false;
-        });
-        if (unreadable)
-            continue;
-        if (!folder) {
-            files.append(path);
-            continue;
+    try {
+        for (const QString& path : paths) {
+            bool folder = false;
+            // A path whose attributes cannot be read is reported and skipped.
+            const bool unreadable = trap.test(100, [&] {
+                folder = QueryAttributes(path).folder;
+                return false;
+            });
+            if (unreadable)
+                continue;
+            if (!folder) {
+                files.append(path);
+                continue;
+            }
+            flushFiles();
+            // A hidden folder is walked too: it was dropped on purpose.
+            QString start;
+            trap.step(102, [&] { start = path + kNativeSeparator; });
+            appendTree(trap, list, ui, pump, start, false, {104, 108, 110, 116, 116});
         }
-        flushFiles();
-        // A hidden folder is walked too: it was dropped on purpose.
-        QString start;
-        trap.step(102, [&] { start = path + kNativeSeparator; });
-        appendTree(trap, list, ui, pump, start, false, {104, 108, 110, 116, 116});
+    } catch (const CommandStopped&) {
+        // Stopped by the user: the paths dropped before the folder in hand
+        // and what that folder gave so far stay, and nothing is said.
     }
     flushFiles();
 }

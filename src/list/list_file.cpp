@@ -13,6 +13,9 @@ namespace brassmoor {
 
 namespace {
 
+// Lines read between two looks at the clock.
+constexpr int kLinesPerLook = 256;
+
 // Every piece of a line between lone LFs is an entry of its own, the last one
 // even when it is empty. Plain ASCII, most paths, goes into the store as it is;
 // anything else is decoded line by line.
@@ -31,17 +34,24 @@ void appendPieces(QByteArrayView line, EntryStore& entries) {
 
 } // namespace
 
-void LoadListFile(CopyListModel& list, UiService& ui, const QString& path) {
+void LoadListFile(CopyListModel& list, UiService& ui, const QString& path, EventPump& pump) {
     if (!FileExists(path)) {
         ShowPlainMessage(ui, kFileNotFoundMessage);
         return;
     }
-    // The whole file reaches the model in one insertion.
+    // A file read between two turns of the event loop reaches the model in
+    // one insertion.
     EntryStore entries;
     try {
         TextLineReader reader(path);
-        while (!reader.atEnd())
+        for (int lines = 1; !reader.atEnd(); ++lines) {
             appendPieces(reader.readRawLineView(), entries);
+            if (lines % kLinesPerLook == 0 && pump.willRun()) {
+                list.AppendEntries(std::move(entries));
+                entries.clear();
+                pump.keepPainting();
+            }
+        }
     } catch (...) {
         // Whatever was read before the failure stays in the list.
         list.AppendEntries(std::move(entries));
@@ -50,7 +60,7 @@ void LoadListFile(CopyListModel& list, UiService& ui, const QString& path) {
     list.AppendEntries(std::move(entries));
 }
 
-void LoadListFiles(CopyListModel& list, UiService& ui) {
+void LoadListFiles(CopyListModel& list, UiService& ui, EventPump& pump) {
     Trap trap(ui, handler_identity::PushButton8_Click);
     OpenFileRequest request;
     QString result;
@@ -62,7 +72,7 @@ void LoadListFiles(CopyListModel& list, UiService& ui) {
 
     ForEachChosenPath(trap, parts, {112, 114, 130, 132}, [&](const QString& path, bool single) {
         if (!HasBadCharacters(path))
-            trap.step(single ? 118 : 136, [&] { LoadListFile(list, ui, path); });
+            trap.step(single ? 118 : 136, [&] { LoadListFile(list, ui, path, pump); });
         else
             trap.step(single ? 120 : 138, [&] { ShowBadNameMessage(ui, path); });
     });

@@ -1,5 +1,6 @@
 #include "list/entry_rules.h"
 #include "list/list_file.h"
+#include "platform/platform_error.h"
 #include "report/handler_identities.h"
 #include "support/copy_list_entries.h"
 #include "support/printers.h"
@@ -14,6 +15,20 @@ namespace {
 using test::entries;
 using test::ScriptedUi;
 using test::TempTree;
+
+// Lets the loop run at every look and counts them; throws CommandStopped at
+// look stopAt, as a click on Stop would.
+class LookingPump final : public EventPump {
+public:
+    void yield() override {}
+    void processNow() override {}
+    void keepPainting() override {
+        if (++looks == stopAt)
+            throw CommandStopped{};
+    }
+    int looks = 0;
+    int stopAt = 0;
+};
 
 TEST(LoadListFile, EveryLineEndingGivesTheSameEntriesAndOnlyAFinalLoneLfAddsAnEmptyOne) {
     struct Case {
@@ -47,7 +62,8 @@ TEST(LoadListFile, EveryLineEndingGivesTheSameEntriesAndOnlyAFinalLoneLfAddsAnEm
         const QString path = tree.writeFile("list.txt", c.bytes);
         CopyListModel list;
         ScriptedUi ui;
-        LoadListFile(list, ui, path);
+        NoEventPump pump;
+        LoadListFile(list, ui, path, pump);
         EXPECT_EQ(entries(list), c.expected) << c.bytes.toStdString();
         EXPECT_TRUE(ui.messages().empty());
     }
@@ -58,22 +74,38 @@ TEST(LoadListFile, AppendsAfterWhatIsThereAndTwiceMeansTwice) {
     const QString path = tree.writeFile("list.txt", "x\r\ny\r\n");
     CopyListModel list;
     ScriptedUi ui;
+    NoEventPump pump;
     list.AppendEntry("first");
-    LoadListFile(list, ui, path);
-    LoadListFile(list, ui, path);
+    LoadListFile(list, ui, path, pump);
+    LoadListFile(list, ui, path, pump);
     EXPECT_EQ(entries(list), (QStringList{"first", "x", "y", "x", "y"}));
 }
 
-TEST(LoadListFile, ABigFileArrivesCompleteAndInOrder) {
+// Read while the window paints, in as many insertions as it takes; a stop
+// keeps exactly the entries read before it.
+TEST(LoadListFile, ABigFileArrivesCompleteAndInOrderOrUpToAStop) {
     TempTree tree;
     QByteArray bytes;
     const int count = 200000; // more than one batch and one read buffer
     for (int i = 0; i < count; ++i)
         bytes += "/data/file" + QByteArray::number(i) + (i % 3 ? "\r\n" : "\n");
     bytes += "last\n";
-    CopyListModel list;
+    const QString path = tree.writeFile("big.txt", bytes);
     ScriptedUi ui;
-    LoadListFile(list, ui, tree.writeFile("big.txt", bytes));
+    {
+        CopyListModel stopped;
+        LookingPump pump;
+        pump.stopAt = 3;
+        EXPECT_THROW(LoadListFile(stopped, ui, path, pump), CommandStopped);
+        ASSERT_GT(stopped.EntryCount(), 0);
+        ASSERT_LT(stopped.EntryCount(), count);
+        for (int entry : {1, stopped.EntryCount()})
+            EXPECT_EQ(stopped.EntryText(entry), "/data/file" + QString::number(entry - 1));
+    }
+    CopyListModel list;
+    LookingPump pump;
+    LoadListFile(list, ui, path, pump);
+    EXPECT_GT(pump.looks, 1);
     ASSERT_EQ(list.EntryCount(), count + 2); // the final LF adds an empty entry
     EXPECT_EQ(list.EntryText(1), "/data/file0");
     EXPECT_EQ(list.EntryText(123457), "/data/file123456");
@@ -86,7 +118,8 @@ TEST(LoadListFile, AMissingFileSaysFileNotFound) {
     TempTree tree;
     CopyListModel list;
     ScriptedUi ui;
-    LoadListFile(list, ui, tree.at("missing.txt"));
+    NoEventPump pump;
+    LoadListFile(list, ui, tree.at("missing.txt"), pump);
     EXPECT_EQ(ui.messageTexts(), QStringList{"File not found"});
     EXPECT_EQ(ui.messages().front().request.buttons, MessageButtons::Ok);
     EXPECT_EQ(list.EntryCount(), 0);
@@ -94,13 +127,14 @@ TEST(LoadListFile, AMissingFileSaysFileNotFound) {
 
 class LoadListFilesTest : public ::testing::Test {
 protected:
+    NoEventPump pump;
     TempTree tree;
     CopyListModel list;
     ScriptedUi ui;
 };
 
 TEST_F(LoadListFilesTest, AsksForTextFilesFirstThenAllFiles) {
-    LoadListFiles(list, ui);
+    LoadListFiles(list, ui, pump);
     ASSERT_EQ(ui.openFileRequests().size(), 1u);
     EXPECT_EQ(ui.openFileRequests().front().title,
               "Add File(s) - Hold Ctrl to select multiple files");
@@ -114,7 +148,7 @@ TEST_F(LoadListFilesTest, LoadsSeveralFilesInOrderAndReportsTheBadOnes) {
     tree.writeFile("one.txt", "1a\r\n1b\r\n");
     tree.writeFile("two.txt", "2a\r\n");
     ui.queueOpenFiles(QStringList{tree.path(), "one.txt", "gone.txt", "two.txt"}.join(QChar(0)));
-    LoadListFiles(list, ui);
+    LoadListFiles(list, ui, pump);
     EXPECT_EQ(entries(list), (QStringList{"1a", "1b", "2a"}));
     // The bad-name check comes first, so a missing chosen file is a bad name.
     EXPECT_EQ(ui.messageTexts(), QStringList{BadNameMessage(tree.at("gone.txt"))});
@@ -125,8 +159,8 @@ TEST_F(LoadListFilesTest, AReadFailureIsReportedWithItsStepAndTheNextFileStillLo
     tree.writeFile("good.txt", "g\r\n");
     ui.queueOpenFiles(tree.at("folder.txt"));
     ui.queueOpenFiles(QStringList{tree.path(), "folder.txt", "good.txt"}.join(QChar(0)));
-    LoadListFiles(list, ui);
-    LoadListFiles(list, ui);
+    LoadListFiles(list, ui, pump);
+    LoadListFiles(list, ui, pump);
     EXPECT_EQ(entries(list), QStringList{"g"});
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_TRUE(
