@@ -39,6 +39,7 @@ public:
 class NoProgress final : public ProgressIndicator {
 public:
     void setProgress(double) override {}
+    void setProgressText(const QString&) override {}
 };
 
 QList<QString> filesBelow(const char* folder) {

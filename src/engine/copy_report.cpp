@@ -18,6 +18,8 @@ QString CopyOutcomeText(CopyOutcome outcome) {
         return QStringLiteral("skipped");
     case CopyOutcome::Failed:
         return QStringLiteral("failed");
+    case CopyOutcome::Stopped:
+        return QStringLiteral("not copied: stopped");
     }
     return {};
 }
@@ -58,10 +60,13 @@ QString CopyReport::failure(int row) const {
 
 QString CopyReport::countsLine() const {
     QStringList parts;
-    for (int i = 0; i < kCopyOutcomeCount; ++i)
+    for (int i = 0; i < kCopyOutcomeCount; ++i) {
+        if (CopyOutcome(i) == CopyOutcome::Stopped && m_counts[size_t(i)] == 0)
+            continue;
         parts << QStringLiteral("%1 %2")
                      .arg(m_counts[size_t(i)])
                      .arg(CopyOutcomeText(CopyOutcome(i)));
+    }
     return QStringLiteral("%1 entries: ").arg(size()) + parts.join(QStringLiteral(", "));
 }
 

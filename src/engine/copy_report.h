@@ -18,10 +18,12 @@ enum class CopyOutcome : quint8 {
     Replaced, // over a file or link that was there
     Skipped,  // no visible ordinary file there, or its own target
     Failed,   // the copy failed and was reported
+    Stopped,  // not reached: the user stopped the run first
 };
-inline constexpr int kCopyOutcomeCount = 6;
+inline constexpr int kCopyOutcomeCount = 7;
 
-// "copied", "renamed", "numbered", "replaced", "skipped", "failed".
+// "copied", "renamed", "numbered", "replaced", "skipped", "failed",
+// "not copied: stopped".
 QString CopyOutcomeText(CopyOutcome outcome);
 
 // The last copy run, entry by entry, kept cheaply: one outcome byte per entry
@@ -47,7 +49,8 @@ public:
     QString target(int row) const;
     QString failure(int row) const;
 
-    // One line: the count of every outcome.
+    // One line: the count of every outcome (of entries not reached only when
+    // the run was stopped).
     QString countsLine() const;
 
 private:

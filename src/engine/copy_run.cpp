@@ -1,7 +1,10 @@
 #include "copy_run.h"
 
 #include "engine/copy_ahead.h"
+#include "engine/run_progress.h"
+#include "engine/size_survey.h"
 #include "platform/directory_search.h"
+#include "platform/disk_backlog.h"
 #include "platform/file_attributes.h"
 #include "platform/file_copy.h"
 #include "platform/native_path.h"
@@ -10,10 +13,12 @@
 #include "report/handler_identities.h"
 #include "report/trap.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -72,31 +77,112 @@ private:
     QString m_otherFailures;
 };
 
+// The bar and its text while the entries are copied: the percent of the
+// entries at every entry, the amounts, the speed and the time left as
+// RunProgressText decides. Looking costs a clock reading.
+class ShownProgress {
+public:
+    ShownProgress(ProgressIndicator& progress, const CopyListModel& list, int entries)
+        : m_progress(progress)
+        , m_survey(sourcesOf(list, entries))
+        , m_text(0) {
+        m_clock.start();
+        m_amounts.entriesTotal = entries;
+    }
+
+    void entryStarts(int entry) {
+        m_amounts.entriesDone = entry - 1;
+        m_inHand = 0;
+        m_progress.setProgress(double(entry) / double(m_amounts.entriesTotal) * 100.0);
+        showText();
+    }
+    void entryDone(qint64 bytes) {
+        m_amounts.bytesDone += bytes;
+        m_inHand = 0;
+    }
+    // The bytes of a large copy in hand, between its chunks.
+    void inHand(qint64 bytes) {
+        m_inHand = bytes;
+        showText();
+    }
+
+private:
+    static QStringList sourcesOf(const CopyListModel& list, int entries) {
+        QStringList sources;
+        sources.reserve(entries);
+        for (int i = 1; i <= entries; ++i)
+            sources.append(list.EntryText(i));
+        return sources;
+    }
+    void showText() {
+        RunAmounts now = m_amounts;
+        now.bytesDone += m_inHand;
+        now.bytesTotal = m_survey.total();
+        if (std::optional<QString> text = m_text.update(m_clock.elapsed(), now))
+            m_progress.setProgressText(*text);
+    }
+
+    ProgressIndicator& m_progress;
+    SizeSurvey m_survey;
+    RunProgressText m_text;
+    QElapsedTimer m_clock;
+    RunAmounts m_amounts;
+    qint64 m_inHand = 0;
+};
+
+// How long the flush may take before the bar says that it waits for it, so
+// that a quick one does not flash a text.
+constexpr qint64 kQuietFlushMs = 250;
+
+QString writingToDiskText() {
+    const std::optional<qint64> waiting = DataWaitingForDisks();
+    return waiting && *waiting > 0
+               ? kWritingToDiskText + u' ' + FormatAmount(*waiting) + QStringLiteral(" to go")
+               : kWritingToDiskText;
+}
+
 // Flushes on a thread of its own: a big copy can take seconds to reach the
-// disk, and the window keeps painting meanwhile.
-void flushWhilePainting(FileCopier& copier, EventPump& pump) {
-    std::exception_ptr failure;
-    std::atomic<bool> done = false;
-    std::thread flusher([&] {
+// disk, and the window keeps painting meanwhile, saying what it waits for.
+// Returns false when the user stopped the wait; the flush then goes on
+// without anyone waiting for it.
+bool flushWhilePainting(FileCopier& copier, EventPump& pump, ProgressIndicator& progress) {
+    struct Flush {
+        std::atomic<bool> done = false;
+        std::exception_ptr failure;
+    };
+    auto flush = std::make_shared<Flush>();
+    std::thread flusher([flush, job = copier.flushJob()] {
         try {
-            copier.flush();
+            job();
         } catch (...) {
-            failure = std::current_exception();
+            flush->failure = std::current_exception();
         }
-        done = true;
+        flush->done = true;
     });
+    QElapsedTimer waited;
+    waited.start();
+    qint64 textShownMs = -1;
     try {
-        while (!done) {
+        while (!flush->done) {
+            if (waited.elapsed() >= kQuietFlushMs &&
+                (textShownMs < 0 || waited.elapsed() - textShownMs >= 1000)) {
+                progress.setProgressText(writingToDiskText());
+                textShownMs = waited.elapsed();
+            }
             pump.keepPainting();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    } catch (const CommandStopped&) {
+        flusher.detach();
+        return false;
     } catch (...) {
         flusher.join();
         throw;
     }
     flusher.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (flush->failure)
+        std::rethrow_exception(flush->failure);
+    return true;
 }
 
 // Most plain targets are free. Under rules 1 and 2 the test of the plain
@@ -108,10 +194,10 @@ void flushWhilePainting(FileCopier& copier, EventPump& pump) {
 // whole way, where it is met and reported.
 bool placedAtFreePlainTarget(FileCopier& copier, const TargetPlacement& placement,
                              const QString& source, const QString& target,
-                             std::unique_ptr<PreparedCopy>& prepared) {
+                             std::unique_ptr<PreparedCopy>& prepared,
+                             std::optional<FileVersion>& now) {
     if (!prepared || placement.replacing())
         return false;
-    std::optional<FileVersion> now;
     try {
         if (!FileFoundWithVersion(source, now))
             return false;
@@ -128,6 +214,10 @@ bool keptSourceName(const QString& source, const QString& target) {
 }
 
 } // namespace
+
+QString StoppedMessage(int copied, int entries) {
+    return QStringLiteral("Stopped. %1 of %2 files copied.").arg(copied).arg(entries);
+}
 
 QString HeldBackFailuresMessage(int count) {
     return (count == 1 ? QStringLiteral("1 further failure was not shown.")
@@ -179,6 +269,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         return result;
     }
 
+    if (options.started)
+        options.started();
     trap.step(110, [&] { pointer.setPointer(Pointer::Busy); });
     CollisionCounter& counter = result.counter;
     trap.step(112, [&] { counter = 1; });
@@ -187,7 +279,11 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
 
     const QString folderPath = DestinationFolderPath(destinationText);
     const DestinationNaming naming{DestinationTraitsOf(folderPath), options.replaceForbidden};
-    FileCopier copier([&] { pump.keepPainting(); });
+    ShownProgress shown(progress, list, n);
+    FileCopier copier([&](long long copied) {
+        shown.inHand(copied);
+        pump.keepPainting();
+    });
     copier.setPlacementWay(options.placementWay);
     // How copies are placed there is found out once; a folder that cannot be
     // opened is met, and reported, by each entry's copy.
@@ -209,114 +305,143 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         return renamed = FileFound(path);
     };
 
-    // Steps 122 to 174: every entry, first to last.
+    // Steps 122 to 174: every entry, first to last, until the user stops the
+    // run: the entry in hand then leaves nothing behind, as when the window
+    // closes, and it and the entries after it are not copied.
     failureBoxes.setCopyingEntries(true);
-    for (int i = 1; i <= n; ++i) {
-        trap.step(124, [&] {
-            progress.setProgress(double(i) / n * 100.0);
-            pump.keepPainting();
-        });
-        trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
-        trap.step(128, [&] { source = list.EntryText(i); });
-        renamed = numbered = false;
-        TargetPlacement placement =
-            DecideRule(trap, folderPath, source, ruleInForce, target, kNativeSeparator, naming);
+    int i = 1;
+    try {
+        for (; i <= n; ++i) {
+            trap.step(124, [&] {
+                shown.entryStarts(i);
+                pump.keepPainting();
+            });
+            trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
+            trap.step(128, [&] { source = list.EntryText(i); });
+            renamed = numbered = false;
+            TargetPlacement placement =
+                DecideRule(trap, folderPath, source, ruleInForce, target, kNativeSeparator, naming);
 
-        // A copy made ahead, if any.
-        std::unique_ptr<PreparedCopy> prepared = ahead.take(i, [&] { pump.keepPainting(); });
-        if (placedAtFreePlainTarget(copier, placement, source, target, prepared)) {
-            ++result.copied;
-            if (report)
-                report->add(source, CopyOutcome::Copied, keptSourceName(source, target), target,
-                            JoinedDetails(QString(), failureBoxes.takeOtherFailures()));
-            continue;
-        }
-        TestPlainTarget(trap, folderPath, placement, counter, target, foundAndRenamed,
-                        kNativeSeparator, naming);
-        std::optional<FileVersion> found;
-        if (!trap.test(170, [&] { return FileFoundWithVersion(source, found); })) {
-            ++result.skipped;
-            if (report)
-                report->add(source, CopyOutcome::Skipped,
-                            !renamed && keptSourceName(source, target), target,
-                            failureBoxes.takeOtherFailures());
-            continue;
-        }
-        // It stands for the source only while the source is still the very
-        // file that was copied, as the test has just found it.
-        if (prepared && !prepared->standsFor(found))
-            prepared.reset();
-        // Stays a failure when the copy throws (and is reported).
-        int* outcome = &result.failed;
-        CopyOutcome reported = CopyOutcome::Failed;
-        QString failure;
-        trap.step(172, [&] {
-            const auto place = [&](std::unique_ptr<PreparedCopy> copy) {
-                if (placement.replacing()) {
-                    const bool replacing =
-                        report && LookAtTarget(target).occupant != Occupant::None;
-                    const bool copied = copier.copyReplacing(source, target, std::move(copy));
-                    // Where case does not count, the file replaced keeps its spelling.
-                    target = copier.placedAt();
-                    outcome = copied ? &result.copied : &result.skipped;
-                    reported = !copied     ? CopyOutcome::Skipped
-                               : replacing ? CopyOutcome::Replaced
-                                           : CopyOutcome::Copied;
-                    return;
-                }
-                // The rule's name is taken too: number it from the run's counter.
-                copier.copyBesideExisting(
-                    source, target,
-                    [&] {
-                        numbered = true;
-                        target = CounterTarget(placement.numberingBase, counter++, kNativeSeparator,
-                                               naming);
-                        return target;
-                    },
-                    std::move(copy));
-                outcome = &result.copied;
-                reported = numbered  ? CopyOutcome::Numbered
-                           : renamed ? CopyOutcome::Renamed
-                                     : CopyOutcome::Copied;
-            };
-            try {
-                try {
-                    place(std::move(prepared));
-                } catch (const PlatformError& error) {
-                    // The copies made ahead hold room of their own: on a full
-                    // destination this entry gets it back and tries once more,
-                    // as copying one file after another would have left it.
-                    if (error.description() != DestinationFullText() || !ahead.isWorking())
-                        throw;
-                    ahead.stop();
-                    copier.writeBack().release();
-                    place(nullptr);
-                }
-            } catch (const PlatformError& error) {
-                failure = error.description();
-                throw;
+            // A copy made ahead, if any.
+            std::unique_ptr<PreparedCopy> prepared = ahead.take(i, [&] { pump.keepPainting(); });
+            std::optional<FileVersion> found;
+            if (placedAtFreePlainTarget(copier, placement, source, target, prepared, found)) {
+                ++result.copied;
+                shown.entryDone(found ? found->size : 0);
+                if (report)
+                    report->add(source, CopyOutcome::Copied, keptSourceName(source, target), target,
+                                JoinedDetails(QString(), failureBoxes.takeOtherFailures()));
+                continue;
             }
-        });
-        ++*outcome;
-        if (report)
-            report->add(source, reported, !renamed && !numbered && keptSourceName(source, target),
-                        target, JoinedDetails(failure, failureBoxes.takeOtherFailures()));
+            TestPlainTarget(trap, folderPath, placement, counter, target, foundAndRenamed,
+                            kNativeSeparator, naming);
+            found.reset();
+            if (!trap.test(170, [&] { return FileFoundWithVersion(source, found); })) {
+                ++result.skipped;
+                if (report)
+                    report->add(source, CopyOutcome::Skipped,
+                                !renamed && keptSourceName(source, target), target,
+                                failureBoxes.takeOtherFailures());
+                continue;
+            }
+            // It stands for the source only while the source is still the very
+            // file that was copied, as the test has just found it.
+            if (prepared && !prepared->standsFor(found))
+                prepared.reset();
+            // Stays a failure when the copy throws (and is reported).
+            int* outcome = &result.failed;
+            CopyOutcome reported = CopyOutcome::Failed;
+            QString failure;
+            trap.step(172, [&] {
+                const auto place = [&](std::unique_ptr<PreparedCopy> copy) {
+                    if (placement.replacing()) {
+                        const bool replacing =
+                            report && LookAtTarget(target).occupant != Occupant::None;
+                        const bool copied = copier.copyReplacing(source, target, std::move(copy));
+                        // Where case does not count, the file replaced keeps its spelling.
+                        target = copier.placedAt();
+                        outcome = copied ? &result.copied : &result.skipped;
+                        reported = !copied     ? CopyOutcome::Skipped
+                                   : replacing ? CopyOutcome::Replaced
+                                               : CopyOutcome::Copied;
+                        return;
+                    }
+                    // The rule's name is taken too: number it from the run's counter.
+                    copier.copyBesideExisting(
+                        source, target,
+                        [&] {
+                            numbered = true;
+                            target = CounterTarget(placement.numberingBase, counter++,
+                                                   kNativeSeparator, naming);
+                            return target;
+                        },
+                        std::move(copy));
+                    outcome = &result.copied;
+                    reported = numbered  ? CopyOutcome::Numbered
+                               : renamed ? CopyOutcome::Renamed
+                                         : CopyOutcome::Copied;
+                };
+                try {
+                    try {
+                        place(std::move(prepared));
+                    } catch (const PlatformError& error) {
+                        // The copies made ahead hold room of their own: on a full
+                        // destination this entry gets it back and tries once more,
+                        // as copying one file after another would have left it.
+                        if (error.description() != DestinationFullText() || !ahead.isWorking())
+                            throw;
+                        ahead.stop();
+                        copier.writeBack().release();
+                        place(nullptr);
+                    }
+                } catch (const PlatformError& error) {
+                    failure = error.description();
+                    throw;
+                }
+            });
+            ++*outcome;
+            shown.entryDone(found ? found->size : 0);
+            if (report)
+                report->add(source, reported,
+                            !renamed && !numbered && keptSourceName(source, target), target,
+                            JoinedDetails(failure, failureBoxes.takeOtherFailures()));
+        }
+    } catch (const CommandStopped&) {
+        // The copies made ahead go too, with the room they hold.
+        ahead.stop();
+        result.notReached = n - i + 1;
+        if (report) {
+            for (int entry = i; entry <= n; ++entry)
+                report->add(list.EntryText(entry), CopyOutcome::Stopped, true, QString());
+        }
     }
     failureBoxes.setCopyingEntries(false);
 
-    // "Done." means the copies are on the disk.
-    trap.step(180, [&] { flushWhilePainting(copier, pump); });
+    // "Done." means the copies are on the disk; after a stop, those made so
+    // far. A stop during the flush ends the wait, not the flush.
+    bool flushed = true;
+    trap.step(180, [&] { flushed = flushWhilePainting(copier, pump, progress); });
 
     if (finished)
         finished(result);
 
     trap.step(182, [&] {
-        ShowPlainMessage(ui, kDoneMessage);
+        if (result.notReached == 0 && flushed) {
+            ShowPlainMessage(ui, kDoneMessage);
+        } else {
+            QString text = StoppedMessage(result.copied, n);
+            if (!flushed)
+                text += QStringLiteral("\r\n") + kStoppedBeforeDiskMessage;
+            ShowPlainMessage(ui, text);
+        }
         if (failureBoxes.heldBack() > 0)
             ShowPlainMessage(ui, HeldBackFailuresMessage(failureBoxes.heldBack()));
     });
     trap.step(184, [&] { pointer.setPointer(Pointer::Default); });
-    trap.step(186, [&] { progress.setProgress(0); });
+    trap.step(186, [&] {
+        progress.setProgressText(QString());
+        progress.setProgress(0);
+    });
     return result;
 }
 

@@ -20,9 +20,16 @@ inline const QString kNoFilesAddedMessage = QStringLiteral("No files added.");
 inline const QString kForgotDestinationMessage = QStringLiteral("You forgot to input destination");
 inline const QString kDestinationNotFoundMessage = QStringLiteral("Destination not found");
 inline const QString kDoneMessage = QStringLiteral("Done.");
+inline const QString kStoppedBeforeDiskMessage =
+    QStringLiteral("Stopped before all data reached the disk.");
+// The bar's text while the run waits for the copies to reach the disk.
+inline const QString kWritingToDiskText = QStringLiteral("Writing to the disk\u2026");
 // The check box of the run's error report box.
 inline const QString kHoldBackFailuresText =
     QStringLiteral("Do not show further failures of this run");
+
+// "Stopped. N of M files copied.": in place of "Done." after a stop.
+QString StoppedMessage(int copied, int entries);
 
 // Shown after "Done." when the user held back the run's later failures.
 QString HeldBackFailuresMessage(int count);
@@ -32,12 +39,13 @@ QString HeldBackFailuresMessage(int count);
 bool FolderFound(const QString& destinationText);
 
 // Every entry of a run that gets past the checks ends up in exactly one of
-// copied, skipped and failed.
+// copied, skipped, failed and not reached.
 struct CopyRunResult {
     CollisionCounter counter = 1; // as the run left it
     int copied = 0;               // copies placed
     int skipped = 0;              // no visible ordinary file there, or its own target
     int failed = 0;               // copies that failed and were reported
+    int notReached = 0;           // the user stopped the run before them
 };
 
 // Choices of a run beside the list, the destination and the rule.
@@ -51,6 +59,9 @@ struct CopyRunOptions {
     // For tests and measurements: place the copies in this way, whatever the
     // destination offers (FileCopier::setPlacementWay).
     std::optional<PlacementWay> placementWay = std::nullopt;
+    // Hears that the checks passed and the copying begins (the window then
+    // turns its button into Stop); must not throw.
+    std::function<void()> started = {};
 };
 
 // The "Start Copying" command (Form1::PushButton2_Click calls it and ignores
@@ -88,6 +99,17 @@ struct CopyRunOptions {
 // with exactly the outcome of copying one file after another. Before "Done." the destination's file
 // system is flushed to the disk (step 180), so that "Done." means the copies would survive a power
 // cut; a flush that fails is reported and "Done." still follows.
+//
+// The bar's text tells the amounts, the speed and the time left once the run
+// has gone on for a while (RunProgressText), and "Writing to the disk…" while
+// the flush keeps it waiting.
+//
+// The user may stop the run: CommandStopped from the pump, also between the
+// chunks of a large copy. The entry in hand then leaves nothing under its
+// final name, it and the entries after it are reported "not copied: stopped",
+// the copies placed are flushed, and "Stopped. N of M files copied." shows in
+// place of "Done.". A stop during the flush ends the wait (the flush goes on
+// by itself) and the message adds "Stopped before all data reached the disk.".
 //
 // Throws only CommandAbandoned (from the pump, when the window closes); the
 // copies in flight then vanish and no name holds a partial file.

@@ -112,6 +112,7 @@ public:
         }
         QFile::remove(m_sources.last());
     }
+    void setProgressText(const QString&) override {}
 
 private:
     QStringList m_sources;

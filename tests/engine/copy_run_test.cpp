@@ -1,6 +1,7 @@
 #include "engine/copy_run.h"
 #include "platform/destination_naming.h"
 #include "platform/native_path.h"
+#include "platform/platform_error.h"
 #include "report/error_report.h"
 #include "report/handler_identities.h"
 #include "support/listing.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -31,6 +33,7 @@ using test::sorted;
 // Pointer, progress and messages in the order the run used them.
 struct RunLog {
     QStringList events;
+    QStringList texts; // the bar's texts, apart: they come by the clock
     bool pointerFails = false;
     bool progressFails = false;
 };
@@ -61,6 +64,7 @@ public:
             throw std::runtime_error("progress unavailable");
         m_log.events << QStringLiteral("progress %1").arg(percent);
     }
+    void setProgressText(const QString& text) override { m_log.texts << text; }
 
 private:
     RunLog& m_log;
@@ -476,6 +480,7 @@ TEST_F(CopyRunTest, AFailedFlushIsReportedAtItsOwnStepAndDoneStillFollows) {
             if (value >= 100)
                 QDir().rename(from, to);
         }
+        void setProgressText(const QString&) override {}
     } movingAway;
     movingAway.from = destination;
     movingAway.to = tree.at("moved");
@@ -489,6 +494,78 @@ TEST_F(CopyRunTest, AFailedFlushIsReportedAtItsOwnStepAndDoneStillFollows) {
     EXPECT_EQ(labels, QList<int>{180});
     EXPECT_EQ(ui.messageTexts().last(), "Done.");
     EXPECT_EQ(content(tree.at("moved/r.txt")), "a");
+}
+
+// A run stopped at a random moment: between entries, inside a large copy,
+// during the flush, or not at all. Whatever the moment, the destination holds
+// exactly the entries the report calls copied, each whole, and nothing else;
+// the entries after the stop are "not copied: stopped"; the message agrees.
+TEST_F(CopyRunTest, AStopAtAnyMomentLeavesExactlyTheReportedCopiesAndSaysSo) {
+    // Throws CommandStopped at paint stopAt, as a click on Stop would.
+    class StoppingPump final : public EventPump {
+    public:
+        void yield() override {}
+        void processNow() override {}
+        void keepPainting() override {
+            if (++paints == stopAt)
+                throw CommandStopped{};
+        }
+        int paints = 0;
+        int stopAt = 0;
+    };
+    const QString big = source("big.bin", QByteArray(24 << 20, 'b'));
+    QStringList sources;
+    for (int i = 0; i < 12; ++i)
+        sources << source(QStringLiteral("%1/same.txt").arg(i % 3), QByteArray(i + 1, 'a' + i));
+    std::mt19937 random(7);
+    bool stoppedInsideBig = false;
+    bool endedDone = false;
+    for (int round = 0; round < 24; ++round) {
+        // The first round stops inside the large copy at the head of the list.
+        QStringList entries = sources;
+        entries.insert(round == 0 ? 0 : int(random() % (entries.size() + 1)), big);
+        list.ClearEntries();
+        list.AppendEntries(entries);
+        const QString destination = tree.makeFolder(QStringLiteral("out%1").arg(round));
+        StoppingPump stopping;
+        stopping.stopAt = round == 0 ? 2 : 1 + int(random() % 26);
+        CopyReport report;
+        ui.clear();
+        const CopyRunResult result =
+            RunCopy(list, destination, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer,
+                    progress, stopping, {}, &report, {.workers = int(random() % 3)});
+
+        const int n = int(entries.size());
+        ASSERT_EQ(report.size(), n);
+        EXPECT_EQ(result.copied + result.skipped + result.failed + result.notReached, n);
+        EXPECT_EQ(report.count(CopyOutcome::Stopped), result.notReached);
+        QStringList expected;
+        for (int row = 0; row < n; ++row) {
+            const CopyOutcome outcome = report.outcome(row);
+            // Not reached: from the stop on, all of them.
+            EXPECT_EQ(outcome == CopyOutcome::Stopped, row >= n - result.notReached) << row;
+            if (outcome == CopyOutcome::Stopped || outcome == CopyOutcome::Failed)
+                continue;
+            const QString target = report.target(row);
+            expected << target.section(u'/', -1);
+            EXPECT_EQ(content(target), content(entries.at(row))) << target.toStdString();
+        }
+        EXPECT_EQ(namesIn(destination), sorted(expected)) << "round " << round;
+
+        const QString message = ui.messageTexts().value(0);
+        const bool cutFlush = message.endsWith(kStoppedBeforeDiskMessage);
+        if (result.notReached == 0 && !cutFlush)
+            EXPECT_EQ(message, kDoneMessage);
+        else
+            EXPECT_TRUE(message.startsWith(StoppedMessage(result.copied, n)))
+                << message.toStdString();
+        EXPECT_EQ(pointer.pointer(), Pointer::Default);
+        stoppedInsideBig =
+            stoppedInsideBig || (round == 0 && report.outcome(0) == CopyOutcome::Stopped);
+        endedDone = endedDone || message == kDoneMessage;
+    }
+    EXPECT_TRUE(stoppedInsideBig);
+    EXPECT_TRUE(endedDone);
 }
 
 TEST_F(CopyRunTest, AFailedRuleTestTakesItsTrueBranch) {

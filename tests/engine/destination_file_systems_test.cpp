@@ -110,10 +110,7 @@ void expectPlacedIntact(const CopyReport& report, bool foldsCase, bool mayReplac
     }
 }
 
-class NoProgress final : public ProgressIndicator {
-public:
-    void setProgress(double) override {}
-};
+using test::NoProgress;
 
 class MountedDestinationTest : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@ public:
         if (failReset && percent == 0)
             throw PlatformError(QStringLiteral("No bar"));
     }
+    void setProgressText(const QString&) override {}
     bool failReset = false;
 };
 

@@ -16,10 +16,7 @@
 namespace brassmoor {
 namespace {
 
-class NoProgress final : public ProgressIndicator {
-public:
-    void setProgress(double) override {}
-};
+using test::NoProgress;
 
 const QString kLongName = QString(240, u'n') + QStringLiteral(".txt");
 

@@ -3,8 +3,10 @@
 #include "platform/event_pump.h"
 #include "platform/platform_error.h"
 #include "platform/pointer_control.h"
+#include "platform/progress_indicator.h"
 #include "platform/shell_service.h"
 
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -28,6 +30,13 @@ public:
 
 private:
     Pointer m_current = Pointer::Default;
+};
+
+// A progress bar nobody looks at.
+class NoProgress final : public ProgressIndicator {
+public:
+    void setProgress(double) override {}
+    void setProgressText(const QString&) override {}
 };
 
 // Records what the program hands to the desktop shell; with failOpen, open
