@@ -3,6 +3,8 @@
 //       fills the list through "Load List Of Files From Text File" (--list) or
 //       "Add All Files In Folder" (--tree), untimed, sets the destination and
 //       the rule, then times "Start Copying" from the click to "Done."
+//       with --stop-after S, clicks "Stop Copying" S seconds into the run and
+//       times from that click to the idle window instead
 //   window_bench walk TREE        "Add All Files In Folder" on TREE
 //   window_bench load FILE        "Load List Of Files From Text File" on FILE
 //   window_bench prune FILE TEXT  loads FILE untimed, then times
@@ -52,14 +54,18 @@ public:
     QString listFile;  // openFiles
     QString pruneText; // inputBox
     const QElapsedTimer* clock = nullptr;
-    qint64 doneAtNs = -1; // on clock, when "Done." was shown
-    int reports = 0;      // error reports (warning icon)
-    int others = 0;       // any other message but "Done."
+    qint64 doneAtNs = -1;    // on clock, when "Done." was shown
+    qint64 stoppedAtNs = -1; // on clock, when "Stopped. N of M files copied." was
+    int reports = 0;         // error reports (warning icon)
+    int others = 0;          // any other message but "Done."
 
     MessageAnswer showMessage(const MessageRequest& request) override {
         if (request.text == kDoneMessage) {
             if (clock && doneAtNs < 0)
                 doneAtNs = clock->nsecsElapsed();
+        } else if (request.text.startsWith(QStringLiteral("Stopped. "))) {
+            if (clock && stoppedAtNs < 0)
+                stoppedAtNs = clock->nsecsElapsed();
         } else if (request.icon == MessageIcon::Warning) {
             if (++reports <= 5)
                 std::fprintf(stderr, "report: %s\n",
@@ -153,7 +159,7 @@ void clickOption(QRadioButton* button) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: window_bench copy [--no-report] --rule 1|2|3 "
+    std::fprintf(stderr, "usage: window_bench copy [--no-report] [--stop-after S] --rule 1|2|3 "
                          "(--list FILE | --tree DIR) DEST\n"
                          "       window_bench walk TREE | load FILE | prune FILE TEXT | "
                          "preview FILE DEST | scale FILE TEXT\n");
@@ -231,9 +237,12 @@ int copy(int argc, char** argv) {
     QString list;
     QString tree;
     bool keepReport = true;
+    double stopAfter = -1;
     int i = 2;
     for (; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--no-report") == 0) {
+        if (std::strcmp(argv[i], "--stop-after") == 0)
+            stopAfter = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--no-report") == 0) {
             keepReport = false;
             --i;
         } else if (std::strcmp(argv[i], "--rule") == 0)
@@ -269,8 +278,30 @@ int copy(int argc, char** argv) {
 
     QElapsedTimer timer;
     bench.ui.clock = &timer;
+    qint64 stopClickNs = -1;
+    if (stopAfter >= 0) {
+        // Fires when the run next lets events through after that time.
+        QTimer::singleShot(int(stopAfter * 1000), bench.form.get(), [&] {
+            stopClickNs = timer.nsecsElapsed();
+            QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+        });
+    }
     timer.start();
     QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+    if (stopAfter >= 0) {
+        settle(*bench.form);
+        const qint64 idleNs = timer.nsecsElapsed();
+        const bool idle =
+            c.PushButton2->text() == u"Start Copying" && bench.form->pointer() != Pointer::Busy;
+        if (stopClickNs < 0 || bench.ui.stoppedAtNs < 0 || !idle) {
+            std::fprintf(stderr, "window_bench: the run was not stopped%s\n",
+                         stopClickNs < 0 ? " (it ended before the click)" : "");
+            return 1;
+        }
+        bench.finish("entries=" + QByteArray::number(bench.entries()) +
+                         " seconds=" + seconds((idleNs - stopClickNs) / 1e9),
+                     bench.ui.reports == 0);
+    }
     if (bench.ui.doneAtNs < 0) {
         std::fprintf(stderr, "window_bench: the copy run ended without \"Done.\"\n");
         return 1;

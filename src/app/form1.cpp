@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -33,6 +34,8 @@ namespace brassmoor {
 namespace {
 
 const QString kColumnCaption = QStringLiteral(" Files To Copy");
+// "Start Copying" while a run goes.
+const QString kStopCopyingCaption = QStringLiteral("Stop Copying");
 constexpr int kColumnWidthTwips = 6800;
 constexpr double kPushButtonPointSize = 11.25; // .ui fonts take whole points only
 
@@ -104,6 +107,10 @@ Form1::Form1(Form1Services services, QWidget* parent)
     m_listMenu = new ListMenu(*this, *m_shell);
     connectHandlers();
     prepareMouseMoves();
+    // A copy run takes no input but the click on its Stop button and Esc.
+    m_pump.setAllowedInput([this](const QObject* receiver, const QEvent* event) {
+        return stopsCommand(receiver, event);
+    });
 }
 
 Form1::~Form1() {
@@ -198,9 +205,11 @@ void Form1::PushButton1_Click() {
 }
 
 void Form1::PushButton4_Click() {
-    RunGuarded(ui(), [this] {
-        fillListTellingDesktop([this](UiService& timedUi, EventPump& pump) {
-            AddAllFilesInFolder(m_copyList, timedUi, pump, *this);
+    runStoppable(m_controls->PushButton4, [this] {
+        RunGuarded(ui(), [this] {
+            fillListTellingDesktop([this](UiService& timedUi, EventPump& pump) {
+                AddAllFilesInFolder(m_copyList, timedUi, pump, *this);
+            });
         });
     });
 }
@@ -214,9 +223,12 @@ void Form1::PushButton6_Click() {
 }
 
 void Form1::PushButton8_Click() {
-    RunGuarded(ui(), [this] {
-        fillListTellingDesktop(
-            [this](UiService& timedUi, EventPump&) { LoadListFiles(m_copyList, timedUi); });
+    runStoppable(m_controls->PushButton8, [this] {
+        RunGuarded(ui(), [this] {
+            fillListTellingDesktop([this](UiService& timedUi, EventPump& pump) {
+                LoadListFiles(m_copyList, timedUi, pump);
+            });
+        });
     });
 }
 
@@ -242,9 +254,11 @@ void Form1::ListView1_OLEDragOver(const QMimeData* data, Qt::DropAction* effect)
 }
 
 void Form1::ListView1_OLEDragDrop(const QStringList& paths) {
-    RunGuarded(ui(), [&] {
-        fillListTellingDesktop([&](UiService& timedUi, EventPump& pump) {
-            DropPaths(m_copyList, timedUi, pump, paths);
+    runStoppable(this, [&] {
+        RunGuarded(ui(), [&] {
+            fillListTellingDesktop([&](UiService& timedUi, EventPump& pump) {
+                DropPaths(m_copyList, timedUi, pump, paths);
+            });
         });
     });
 }
@@ -254,19 +268,60 @@ void Form1::ListView1_ContextMenu(const QPoint& globalPosition) {
 }
 
 void Form1::PushButton2_Click() {
-    RunGuarded(ui(), [this] {
-        LongCommandReport report(*m_desktop, *m_clock);
-        const QScopedValueRollback<LongCommandReport*> reporting(m_copyReport, &report);
-        const QString destination = destinationText();
-        RunCopy(
-            m_copyList, destination, [this] { return duplicateRule(); }, ui(), *this, *this, m_pump,
-            [&](const CopyRunResult& result) {
-                report.finish();
-                copyFinished({result.copied, result.skipped, result.failed}, destination);
-            },
-            m_listMenu->reportForRun(),
-            CopyRunOptions{.replaceForbidden = m_store.replaceForbidden()});
-    });
+    runStoppable(m_controls->PushButton2, [this] { RunGuarded(ui(), [this] { startCopying(); }); });
+}
+
+void Form1::startCopying() {
+    // "Stop Copying" once the checks have passed and until the run is over.
+    QPushButton* button = m_controls->PushButton2;
+    const QString startCaption = button->text();
+    const auto restoreCaption = qScopeGuard([&] { button->setText(startCaption); });
+    LongCommandReport report(*m_desktop, *m_clock);
+    const QScopedValueRollback<LongCommandReport*> reporting(m_copyReport, &report);
+    const QString destination = destinationText();
+    RunCopy(
+        m_copyList, destination, [this] { return duplicateRule(); }, ui(), *this, *this, m_pump,
+        [&](const CopyRunResult& result) {
+            report.finish();
+            copyFinished({result.copied, result.skipped, result.failed}, destination);
+        },
+        m_listMenu->reportForRun(),
+        CopyRunOptions{.replaceForbidden = m_store.replaceForbidden(),
+                       .started = [&] { button->setText(kStopCopyingCaption); }});
+}
+
+bool Form1::runStoppable(const QObject* by, const std::function<void()>& command) {
+    if (m_stoppable && m_stoppable == by) {
+        m_pump.requestStop();
+        return false;
+    }
+    const QScopedValueRollback<const QObject*> stoppable(m_stoppable, by);
+    // A stop asked for before, that no command took, is not this one's.
+    m_pump.clearStop();
+    const auto forget = qScopeGuard([this] { m_pump.clearStop(); });
+    command();
+    return true;
+}
+
+bool Form1::stopsCommand(const QObject* receiver, const QEvent* event) const {
+    if (!m_stoppable)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        // The window gets the click first and hands it to the control under it.
+        const QPoint at =
+            mapFromGlobal(static_cast<const QMouseEvent*>(event)->globalPosition().toPoint());
+        return receiver && childAt(at) == m_stoppable;
+    }
+    default:
+        return false;
+    }
 }
 
 void Form1::copyFinished(const FinishedCopy& copy, const QString& destination) {
@@ -342,6 +397,18 @@ void Form1::setProgress(double percent) {
     bar->repaint();
 }
 
+void Form1::setProgressText(const QString& text) {
+    QProgressBar* bar = m_controls->ProgressBar1;
+    if (bar->format() == text && bar->isTextVisible() == !text.isEmpty())
+        return;
+    bar->setFormat(text);
+    bar->setTextVisible(!text.isEmpty());
+    // Screen readers read it as the bar's description; the value stays the
+    // percent, changed at most a hundred times a run.
+    bar->setAccessibleDescription(text);
+    bar->repaint();
+}
+
 void Form1::setPointer(Pointer pointer) {
     // Setting a cursor is a request to the display server per control; the
     // copy run asks for the busy pointer once per entry.
@@ -387,6 +454,11 @@ void Form1::prepareMouseMoves() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (m_stoppable && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_pump.requestStop();
+        return true;
+    }
     if (event->type() == QEvent::MouseMove)
         onMouseMove(static_cast<QMouseEvent*>(event)->globalPosition());
     return QWidget::eventFilter(watched, event);

@@ -86,8 +86,13 @@ public:
     void setPointer(Pointer pointer) override;
     const QCursor& handCursor() const { return m_handCursor; }
 
-    // The copy run's progress bar, repainted at once.
+    // The copy run's progress bar, repainted at once, and the text on it.
     void setProgress(double percent) override;
+    void setProgressText(const QString& text) override;
+
+    // The command the user can stop now (its button, or Esc), if any: the
+    // button that started it, or the window for a drop.
+    const QObject* stoppable() const { return m_stoppable; }
 
 public Q_SLOTS:
     void PushButton1_Click();
@@ -120,7 +125,13 @@ private:
     void onMouseMove(const QPointF& globalPosition);
     void reportSettingsFailure(const QString& description);
     void fillListTellingDesktop(const std::function<void(UiService&, EventPump&)>& command);
+    void startCopying();
     void copyFinished(const FinishedCopy& copy, const QString& destination);
+    // Runs a command that `by` (its button, or the window) or Esc can stop;
+    // false, having run nothing, when `by` started the command in hand, which
+    // is then asked to stop.
+    bool runStoppable(const QObject* by, const std::function<void()>& command);
+    bool stopsCommand(const QObject* receiver, const QEvent* event) const;
 
     std::unique_ptr<Ui::Form1> m_controls;
 
@@ -135,6 +146,7 @@ private:
     NoDesktopIntegration m_noDesktop;
     DesktopIntegration* m_desktop;
     LongCommandReport* m_copyReport = nullptr; // while a copy run goes
+    const QObject* m_stoppable = nullptr;      // runStoppable
     HomePageDraw m_homePageDraw;
     QString m_programFolder;
 

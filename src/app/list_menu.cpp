@@ -29,7 +29,8 @@ enum Item {
 };
 
 bool wasCopied(CopyOutcome outcome) {
-    return outcome != CopyOutcome::Skipped && outcome != CopyOutcome::Failed;
+    return outcome != CopyOutcome::Skipped && outcome != CopyOutcome::Failed &&
+           outcome != CopyOutcome::Stopped;
 }
 
 // The text before the entry's last separator, the root for an entry just

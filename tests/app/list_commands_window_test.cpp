@@ -234,6 +234,31 @@ TEST_F(ListCommandsWindowTest, ADropFailureIsReportedAndWhatCameBeforeStays) {
                                                          "at line 100"));
 }
 
+// Its own button or Esc stops a walk: what was added stays, nothing is said,
+// and the button starts a new walk again afterwards.
+TEST_F(ListCommandsWindowTest, TheStartingButtonOrEscStopsAWalkQuietly) {
+    for (int i = 0; i < 400; ++i)
+        setup.tree.writeFile(QStringLiteral("big/f%1/g/a.txt").arg(i));
+    const std::function<void()> stops[] = {
+        [&] { click(&Ui::Form1::PushButton4); },
+        [&] { QTest::keyClick(view, Qt::Key_Escape); },
+    };
+    for (const auto& stop : stops) {
+        form->copyList().ClearEntries();
+        setup.ui.queueFolder(setup.tree.at("big"));
+        QTest::qWait(20); // long enough that the walk's first yield lets events through
+        QTimer::singleShot(0, form.get(), stop);
+        click(&Ui::Form1::PushButton4);
+        EXPECT_LT(form->copyList().EntryCount(), 400);
+        EXPECT_TRUE(setup.ui.messages().empty());
+        EXPECT_EQ(form->pointer(), Pointer::Default);
+        EXPECT_EQ(form->stoppable(), nullptr);
+    }
+    setup.ui.queueFolder(setup.tree.at("big"));
+    click(&Ui::Form1::PushButton4);
+    EXPECT_EQ(form->copyList().EntryCount(), 400);
+}
+
 TEST_F(ListCommandsWindowTest, ClosingTheWindowDuringAWalkEndsTheCommandQuietly) {
     for (int i = 0; i < 400; ++i)
         setup.tree.writeFile(QStringLiteral("big/f%1/g/a.txt").arg(i));

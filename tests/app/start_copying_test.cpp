@@ -1,7 +1,9 @@
+#include "engine/copy_run.h"
 #include "form_fixture.h"
 #include "ui_form1.h"
 
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace brassmoor {
@@ -35,6 +37,49 @@ TEST(StartCopying, CopiesTheListWithTheLiveDestinationAndRule) {
         EXPECT_EQ(test::TempTree::readFile(destination + "/report.txt"), c.reportContent);
         EXPECT_EQ(ui.ProgressBar1->value(), 0);
         EXPECT_NE(form->pointer(), Pointer::Busy);
+    }
+}
+
+// During a run the button reads "Stop Copying" and it and Esc are the only
+// input taken: the run stops with the entries not reached left uncopied, the
+// other controls never saw their clicks, and the window is idle again after.
+TEST(StartCopying, StopOrEscEndsTheRunAndNothingElseTakesInput) {
+    const std::function<void(Form1&)> stops[] = {
+        [](Form1& form) { QTest::mouseClick(form.controls().PushButton2, Qt::LeftButton); },
+        [](Form1& form) { QTest::keyClick(form.controls().ListView1, Qt::Key_Escape); },
+    };
+    for (const auto& stop : stops) {
+        test::FormSetup setup;
+        const QString destination = setup.tree.makeFolder("out");
+        auto form = setup.loadForm();
+        form->show();
+        const Ui::Form1& ui = form->controls();
+        ui.Text1->setText(destination);
+        constexpr int kEntries = 300;
+        for (int i = 0; i < kEntries; ++i)
+            form->copyList().AppendEntry(
+                setup.tree.writeFile(QStringLiteral("in/%1.txt").arg(i), "x"));
+        QString captionDuring;
+        QTest::qWait(20); // so that the run's first chance lets events through
+        QTimer::singleShot(0, form.get(), [&] {
+            captionDuring = ui.PushButton2->text();
+            QTest::mouseClick(ui.PushButton6, Qt::LeftButton); // would clear the list
+            QTest::keyClick(ui.Text1, Qt::Key_A);              // would change the destination
+            stop(*form);
+        });
+        QTest::mouseClick(ui.PushButton2, Qt::LeftButton);
+
+        EXPECT_EQ(captionDuring, "Stop Copying");
+        const int copied = int(QDir(destination).entryList(QDir::Files).size());
+        EXPECT_LT(copied, kEntries);
+        EXPECT_EQ(setup.ui.messageTexts(), QStringList{StoppedMessage(copied, kEntries)});
+        EXPECT_EQ(form->copyList().EntryCount(), kEntries);
+        EXPECT_EQ(ui.Text1->text(), destination);
+        EXPECT_EQ(ui.PushButton2->text(), "Start Copying");
+        EXPECT_EQ(ui.ProgressBar1->value(), 0);
+        EXPECT_FALSE(ui.ProgressBar1->isTextVisible());
+        EXPECT_EQ(form->pointer(), Pointer::Default);
+        EXPECT_EQ(form->stoppable(), nullptr);
     }
 }
 
