@@ -56,12 +56,15 @@ void runSteps(const std::vector<Step>& steps) {
         case Step::Place:
             tree.writeFile(target, step.bytes);
             break;
-        case Step::Find:
-            EXPECT_EQ(index.find(tree.writeFile(source, step.bytes), step.bytes.size()),
-                      step.found);
+        case Step::Find: {
+            const std::optional<QString> found =
+                index.find(tree.writeFile(source, step.bytes), step.bytes.size());
+            EXPECT_EQ(found.value_or("(nothing)").toStdString(),
+                      step.found.value_or("(nothing)").toStdString());
             break;
+        }
         case Step::FindFifo:
-            EXPECT_EQ(index.find(tree.makeFifo(source), step.bytes.size()), std::nullopt);
+            EXPECT_FALSE(index.find(tree.makeFifo(source), step.bytes.size()));
             break;
         case Step::Copy:
             index.add(step.name, tree.writeFile(target, step.bytes), step.bytes.size());
@@ -156,7 +159,7 @@ TEST(SameContentIndex, AgreesWithComparingEveryFile) {
 
             const std::optional<QString> found = index.find(source, bytes.size());
             if (holders.isEmpty())
-                EXPECT_EQ(found, std::nullopt) << bytes.toStdString();
+                EXPECT_FALSE(found) << found->toStdString() << " for " << bytes.toStdString();
             else
                 EXPECT_TRUE(found && holders.contains(*found)) << bytes.toStdString();
 
