@@ -12,10 +12,11 @@ int CopyAhead::WorkersForThisMachine() {
 }
 
 CopyAhead::CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
-                     int workers, WriteBack* writeBack, PlacementWay way)
+                     int workers, WriteBack* writeBack, PlacementWay way, bool hashSources)
     : m_sourceOf(std::move(sourceOf))
     , m_entries(entries)
-    , m_writeBack(writeBack) {
+    , m_writeBack(writeBack)
+    , m_hashSources(hashSources) {
     if (workers <= 0)
         return;
     m_folder = std::make_unique<AheadFolder>(folderPath, way);
@@ -60,8 +61,8 @@ void CopyAhead::work() {
         lock.unlock();
         std::unique_ptr<PreparedCopy> copy;
         if (room > 0)
-            copy =
-                PreparedCopy::Prepare(*m_folder, source, std::min(room, kLargestFile), m_writeBack);
+            copy = PreparedCopy::Prepare(*m_folder, source, std::min(room, kLargestFile),
+                                         m_writeBack, m_hashSources);
         lock.lock();
         Job& done = m_jobs.at(entry);
         if (copy)

@@ -35,10 +35,12 @@ public:
     // The workers copy into `folderPath`; `sourceOf(i)` gives entry i's source
     // (called on the run's thread only); each finished copy's write-back is
     // started with writeBack; they are placed in `way` (FileCopier::prepareFolder).
-    // With no workers nothing is copied ahead.
+    // With no workers nothing is copied ahead. With hashSources each copy
+    // comes with its source's hash (PreparedCopy::sourceHash), worked out on
+    // the worker rather than on the run's thread.
     CopyAhead(const QString& folderPath, int entries, std::function<QString(int)> sourceOf,
               int workers, WriteBack* writeBack = nullptr,
-              PlacementWay way = PlacementWay::UnnamedLink);
+              PlacementWay way = PlacementWay::UnnamedLink, bool hashSources = false);
     ~CopyAhead();
     CopyAhead(const CopyAhead&) = delete;
     CopyAhead& operator=(const CopyAhead&) = delete;
@@ -73,6 +75,7 @@ private:
     int m_queuedUpTo = 0; // entries 1..m_queuedUpTo have been handed out
     std::unique_ptr<AheadFolder> m_folder;
     WriteBack* m_writeBack;
+    bool m_hashSources;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;     // workers: a job, or stop

@@ -7,14 +7,17 @@ namespace brassmoor {
 SameContentIndex::SameContentIndex(QString folderPath)
     : m_folderPath(std::move(folderPath)) {}
 
-std::optional<QString> SameContentIndex::find(const QString& source, qint64 size) {
+std::optional<QString> SameContentIndex::find(const QString& source, qint64 size,
+                                              std::optional<ContentHash> sourceHash) {
+    m_lastSourceHash = sourceHash;
     if (size <= 0)
         return std::nullopt;
     listOnce();
     const auto group = m_bySize.find(size);
     if (group == m_bySize.end() || group->second.empty())
         return std::nullopt;
-    const std::optional<ContentHash> sourceHash = HashFileContent(source);
+    if (!sourceHash)
+        sourceHash = m_lastSourceHash = HashFileContent(source);
     if (!sourceHash)
         return std::nullopt;
     std::vector<Entry>& entries = group->second;
@@ -24,7 +27,7 @@ std::optional<QString> SameContentIndex::find(const QString& source, qint64 size
             return entry.name;
     }
     for (Entry& entry : entries) {
-        if (entry.read)
+        if (entry.read || entry.hash)
             continue;
         const Comparison comparison = CompareAndHash(source, entry.contentPath);
         entry.read = true;
@@ -35,12 +38,13 @@ std::optional<QString> SameContentIndex::find(const QString& source, qint64 size
     return std::nullopt;
 }
 
-void SameContentIndex::add(const QString& name, const QString& contentPath, qint64 size) {
+void SameContentIndex::add(const QString& name, const QString& contentPath, qint64 size,
+                           std::optional<ContentHash> hash) {
     listOnce();
     forget(name);
     if (size <= 0)
         return;
-    m_bySize[size].push_back({name, contentPath, false, std::nullopt});
+    m_bySize[size].push_back({name, contentPath, false, hash});
     m_sizeOf.insert(name, size);
 }
 

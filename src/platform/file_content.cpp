@@ -111,6 +111,22 @@ Outcome readAlongside(const std::optional<OpenFile>& source, const OpenFile& can
 
 } // namespace
 
+std::optional<ContentHash> HashOpenFile(int fd) {
+    const HashState hash = newHashState();
+    const std::unique_ptr<char[]> bytes = newBuffer();
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, bytes.get(), kBufferBytes, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return digestOf(hash.get());
+        XXH3_128bits_update(hash.get(), bytes.get(), size_t(got));
+        offset += got;
+    }
+}
+
 std::optional<ContentHash> HashFileContent(const QString& path) {
     const std::optional<OpenFile> file = openOrdinary(path);
     if (!file)

@@ -19,6 +19,10 @@ struct ContentHash {
 // XXH3-128 of the whole file; none when it cannot be read.
 std::optional<ContentHash> HashFileContent(const QString& path);
 
+// XXH3-128 of the whole file open as fd, read from its start whatever its
+// offset (the offset is left as it was); none when reading fails.
+std::optional<ContentHash> HashOpenFile(int fd);
+
 // True only when both files can be read and hold exactly the same bytes.
 bool SameFileContent(const QString& a, const QString& b);
 

@@ -91,7 +91,7 @@ bool PreparedCopy::standsFor(const std::optional<FileVersion>& now) const {
 
 std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,
                                                     const QString& sourcePath, long long maxBytes,
-                                                    WriteBack* writeBack) {
+                                                    WriteBack* writeBack, bool hashSource) {
     if (!folder.isOpen())
         return nullptr;
     UniqueFd in(::open(ToNativeBytes(sourcePath).constData(),
@@ -124,6 +124,8 @@ std::unique_ptr<PreparedCopy> PreparedCopy::Prepare(const AheadFolder& folder,
     staged.closeFile();
     std::unique_ptr<PreparedCopy> prepared(new PreparedCopy(std::move(staged)));
     prepared->m_source = source;
+    if (hashSource)
+        prepared->m_sourceHash = HashOpenFile(in.get());
     // The descriptor names the same folder for as long as it is open.
     prepared->m_folder = folder.m_identity;
     return prepared;

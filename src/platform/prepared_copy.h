@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory_search.h"
+#include "file_content.h"
 #include "staged_copy.h"
 #include "write_back.h"
 
@@ -47,6 +48,8 @@ public:
     PreparedCopy& operator=(const PreparedCopy&) = delete;
 
     long long size() const { return m_source.st_size; }
+    // The hash of the bytes copied, when Prepare was asked for it.
+    const std::optional<ContentHash>& sourceHash() const { return m_sourceHash; }
 
     // True while the source, as `now` found it at its turn, is still the very
     // file that was copied: the same entry, size and change and modification
@@ -57,10 +60,11 @@ public:
     // modification time, and starts its write-back with writeBack (if given);
     // none when the source is not an ordinary file of at most maxBytes, or on
     // any failure: the entry's turn then copies it afresh and meets the
-    // failure there. Safe to call from any thread.
+    // failure there. Safe to call from any thread. With hashSource the
+    // source's bytes are hashed too, from the page cache the copy just filled.
     static std::unique_ptr<PreparedCopy> Prepare(const AheadFolder& folder, const QString& source,
-                                                 long long maxBytes,
-                                                 WriteBack* writeBack = nullptr);
+                                                 long long maxBytes, WriteBack* writeBack = nullptr,
+                                                 bool hashSource = false);
 
 private:
     friend class FileCopier;
@@ -70,6 +74,7 @@ private:
     StagedCopy m_staged;
     struct stat m_source {};          // the source as it was copied
     std::pair<dev_t, ino_t> m_folder; // the folder the copy lies in
+    std::optional<ContentHash> m_sourceHash;
 };
 
 // True for the answers of a file system that cannot keep permission bits or
