@@ -1,5 +1,6 @@
 // Runs the copy run without a window, for the timings in bench/cases/10-copy.sh:
-//   copy_bench [--rule 1|2|3] [--workers N] (--list FILE | --tree DIR) DEST
+//   copy_bench [--rule 1|2|3] [--workers N] [--skip-same-content 0|1]
+//              (--list FILE | --tree DIR) DEST
 // --list takes the copy list from a list file (one path a line), --tree from
 // every file below DIR (as `find DIR -type f` lists them). Prints the counts
 // and the seconds the RunCopy call itself took (the window's cases compare
@@ -66,8 +67,8 @@ QList<QString> linesOf(const char* listFile) {
 }
 
 int usage() {
-    std::fprintf(
-        stderr, "usage: copy_bench [--rule 1|2|3] [--workers N] (--list FILE | --tree DIR) DEST\n");
+    std::fprintf(stderr, "usage: copy_bench [--rule 1|2|3] [--workers N] [--skip-same-content 0|1] "
+                         "(--list FILE | --tree DIR) DEST\n");
     return 2;
 }
 
@@ -76,12 +77,15 @@ int run(int argc, char** argv) {
     QList<QString> paths;
     bool haveSource = false;
     int workers = -1; // as many as the machine's cores call for
+    bool skipSameContent = false;
     int i = 1;
     for (; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rule") == 0)
             rule = DuplicateRule(std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--workers") == 0)
             workers = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--skip-same-content") == 0)
+            skipSameContent = std::atoi(argv[i + 1]) != 0;
         else if (std::strcmp(argv[i], "--list") == 0)
             paths = linesOf(argv[i + 1]);
         else if (std::strcmp(argv[i], "--tree") == 0)
@@ -104,11 +108,12 @@ int run(int argc, char** argv) {
     timer.start();
     const CopyRunResult result = RunCopy(
         list, QString::fromUtf8(argv[i]), [rule] { return rule; }, ui, pointer, progress, pump, {},
-        nullptr, CopyRunOptions{.workers = workers});
+        nullptr, CopyRunOptions{.workers = workers, .skipSameContent = skipSameContent});
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("entries=%d copied=%d counter=%llu messages=%d reports=%d seconds=%.4f\n",
-                list.EntryCount(), result.copied, static_cast<unsigned long long>(result.counter),
-                ui.messages, ui.reports, seconds);
+    std::printf(
+        "entries=%d copied=%d skipped=%d counter=%llu messages=%d reports=%d seconds=%.4f\n",
+        list.EntryCount(), result.copied, result.skipped,
+        static_cast<unsigned long long>(result.counter), ui.messages, ui.reports, seconds);
     return ui.reports == 0 ? 0 : 1;
 }
 

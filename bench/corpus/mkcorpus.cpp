@@ -7,6 +7,8 @@
 //          6 dot-folders, names with spaces and UTF-8 (é, 日本, Ü)
 //   large  big0.bin .. big3.bin, 256 MiB each of pseudo-random bytes
 //   tree   200,000 empty files in 20,000 folders down to depth 8
+//   dupes  the small corpus's names, folders and sizes, where the second half
+//          of the files (in creation order) repeats the bytes of the first
 //
 // mkcorpus --version prints the stamp bench/lib.sh keeps in corpus-KIND.done;
 // bump kVersion whenever the output changes, and record the new digests in
@@ -106,6 +108,9 @@ struct Plan {
     std::vector<Folder> folders;                 // parents before children
     std::vector<std::vector<std::string>> files; // names, per folder
     std::vector<std::vector<std::uint32_t>> sizes;
+    // Per file: the number (in creation order) of the file whose bytes it
+    // repeats, or -1 for bytes of its own.
+    std::vector<std::vector<long>> copyOf;
 };
 
 // Grows a random tree: every new folder goes below a folder picked uniformly
@@ -260,6 +265,26 @@ Plan planTree(const std::string& root) {
     return plan;
 }
 
+// The small plan with its second half of files made copies of the first.
+Plan planDupes(const std::string& root) {
+    Plan plan = planSmall(root);
+    std::vector<std::pair<std::size_t, std::size_t>> order; // (folder, file) in creation order
+    for (std::size_t f = 0; f < plan.files.size(); ++f)
+        for (std::size_t i = 0; i < plan.files[f].size(); ++i)
+            order.emplace_back(f, i);
+    plan.copyOf.resize(plan.files.size());
+    for (std::size_t f = 0; f < plan.files.size(); ++f)
+        plan.copyOf[f].assign(plan.files[f].size(), -1);
+    const std::size_t half = order.size() / 2;
+    for (std::size_t k = order.size() - half; k < order.size(); ++k) {
+        const auto [f, i] = order[k];
+        const auto [of, oi] = order[k - (order.size() - half)];
+        plan.sizes[f][i] = plan.sizes[of][oi];
+        plan.copyOf[f][i] = static_cast<long>(k - (order.size() - half));
+    }
+    return plan;
+}
+
 Plan planLarge(const std::string& root) {
     Plan plan;
     plan.folders.push_back({root, 0});
@@ -295,6 +320,7 @@ Totals build(const Plan& plan, std::uint64_t contentSeed) {
     Rng content(contentSeed);
     std::vector<unsigned char> buffer(4 << 20);
     Totals totals;
+    std::vector<std::string> written; // paths in creation order
     for (std::size_t f = 0; f < plan.folders.size(); ++f) {
         const Folder& folder = plan.folders[f];
         if (f > 0) {
@@ -310,7 +336,19 @@ Totals build(const Plan& plan, std::uint64_t contentSeed) {
         if (f >= plan.files.size())
             continue;
         for (std::size_t i = 0; i < plan.files[f].size(); ++i) {
-            writeFile(folder.path + '/' + plan.files[f][i], plan.sizes[f][i], content, buffer);
+            const std::string path = folder.path + '/' + plan.files[f][i];
+            const long copyOf = f < plan.copyOf.size() ? plan.copyOf[f][i] : -1;
+            if (copyOf >= 0) {
+                std::error_code error;
+                if (!std::filesystem::copy_file(written[static_cast<std::size_t>(copyOf)], path,
+                                                error)) {
+                    errno = error ? error.value() : EEXIST;
+                    fail("cannot copy to", path);
+                }
+            } else {
+                writeFile(path, plan.sizes[f][i], content, buffer);
+            }
+            written.push_back(path);
             ++totals.files;
             totals.bytes += plan.sizes[f][i];
         }
@@ -319,7 +357,7 @@ Totals build(const Plan& plan, std::uint64_t contentSeed) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: mkcorpus DIR small|large|tree\n       mkcorpus --version\n");
+    std::fprintf(stderr, "usage: mkcorpus DIR small|large|tree|dupes\n       mkcorpus --version\n");
     return 2;
 }
 
@@ -336,7 +374,7 @@ int main(int argc, char** argv) {
     const std::string_view kind = argv[2];
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    if (root.empty() || (kind != "small" && kind != "large" && kind != "tree"))
+    if (root.empty() || (kind != "small" && kind != "large" && kind != "tree" && kind != "dupes"))
         return usage();
 
     ::umask(022);
@@ -356,6 +394,8 @@ int main(int argc, char** argv) {
     Totals totals;
     if (kind == "small")
         totals = build(planSmall(root), 0xC0DE'0001'0000'0001ULL);
+    else if (kind == "dupes")
+        totals = build(planDupes(root), 0xC0DE'0004'0000'0004ULL);
     else if (kind == "large")
         totals = build(planLarge(root), 0xC0DE'0002'0000'0002ULL);
     else

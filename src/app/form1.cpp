@@ -287,6 +287,7 @@ void Form1::startCopying() {
         },
         m_listMenu->reportForRun(),
         CopyRunOptions{.replaceForbidden = m_store.replaceForbidden(),
+                       .skipSameContent = m_store.skipSameContent(),
                        .started = [&] { button->setText(kStopCopyingCaption); }});
 }
 

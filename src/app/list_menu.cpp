@@ -23,6 +23,7 @@ enum Item {
     Report,
     KeepNotCopied,
     ReplaceForbidden,
+    SkipSameContent,
     OpenDestination,
     OpenContaining,
     CopyPath
@@ -30,7 +31,7 @@ enum Item {
 
 bool wasCopied(CopyOutcome outcome) {
     return outcome != CopyOutcome::Skipped && outcome != CopyOutcome::Failed &&
-           outcome != CopyOutcome::Stopped;
+           outcome != CopyOutcome::Stopped && outcome != CopyOutcome::SameContent;
 }
 
 // The text before the entry's last separator, the root for an entry just
@@ -74,6 +75,7 @@ const QStringList& ListMenu::itemTexts() {
                                    QStringLiteral("Keep Only Entries Not Copied"),
                                    QStringLiteral("Replace Characters The Destination Does Not "
                                                   "Allow"),
+                                   QStringLiteral("Skip Files Whose Content Is Already There"),
                                    QStringLiteral("Open Destination Folder"),
                                    QStringLiteral("Open Containing Folder"),
                                    QStringLiteral("Copy Path")};
@@ -90,6 +92,7 @@ void ListMenu::popUp(const QPoint& globalPosition) {
                      {texts[Report], !m_report.isEmpty()},
                      {texts[KeepNotCopied], !m_report.isEmpty() && m_listAsRun},
                      {texts[ReplaceForbidden], true, m_form.settingsStore().replaceForbidden()},
+                     {texts[SkipSameContent], true, m_form.settingsStore().skipSameContent()},
                      {texts[OpenDestination], true}};
     if (selected)
         request.items << MenuItem{texts[OpenContaining], true} << MenuItem{texts[CopyPath], true};
@@ -105,6 +108,9 @@ void ListMenu::popUp(const QPoint& globalPosition) {
         break;
     case ReplaceForbidden:
         m_form.settingsStore().setReplaceForbidden(!m_form.settingsStore().replaceForbidden());
+        break;
+    case SkipSameContent:
+        m_form.settingsStore().setSkipSameContent(!m_form.settingsStore().skipSameContent());
         break;
     case OpenDestination:
         openDestinationFolder();
@@ -123,9 +129,9 @@ void ListMenu::popUp(const QPoint& globalPosition) {
 void ListMenu::previewTargetNames() {
     m_form.setPointer(Pointer::Busy);
     const auto restorePointer = qScopeGuard([this] { m_form.setPointer(Pointer::Default); });
-    const TargetPreview preview =
-        PreviewTargets(m_form.copyList(), m_form.destinationText(), m_form.duplicateRule(),
-                       m_form.eventPump(), m_form.settingsStore().replaceForbidden());
+    const TargetPreview preview = PreviewTargets(
+        m_form.copyList(), m_form.destinationText(), m_form.duplicateRule(), m_form.eventPump(),
+        m_form.settingsStore().replaceForbidden(), m_form.settingsStore().skipSameContent());
     m_form.setPointer(Pointer::Default);
     PreviewTableModel model(preview, m_form.copyList());
     TableRequest request;

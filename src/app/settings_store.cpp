@@ -31,6 +31,14 @@ bool SettingsStore::replaceForbidden() const {
     return StoredNumber(Get(kReplaceForbiddenKey, QStringLiteral("1"))) != 0;
 }
 
+bool SettingsStore::skipSameContent() const {
+    return StoredNumber(Get(kSkipSameContentKey, QStringLiteral("0"))) != 0;
+}
+
+void SettingsStore::setSkipSameContent(bool skip) {
+    Save(kSkipSameContentKey, skip ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 void SettingsStore::setReplaceForbidden(bool replace) {
     Save(kReplaceForbiddenKey, replace ? QStringLiteral("1") : QStringLiteral("0"));
 }

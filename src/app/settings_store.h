@@ -13,6 +13,9 @@ inline const QString kShowAgainKey = QStringLiteral("ShowAgain");
 // Whether characters a destination forbids are replaced by lookalikes ("1", the
 // default) or such a name fails ("0").
 inline const QString kReplaceForbiddenKey = QStringLiteral("ReplaceForbidden");
+// Whether an entry whose bytes are already in the destination is skipped ("1")
+// or copied as any other ("0", the default).
+inline const QString kSkipSameContentKey = QStringLiteral("SkipSameContent");
 
 // The three remembered choices, each saved the moment it changes. A store that
 // cannot be written does not stop anything: the controls keep their live values
@@ -33,6 +36,8 @@ public:
 
     bool replaceForbidden() const;
     void setReplaceForbidden(bool replace);
+    bool skipSameContent() const;
+    void setSkipSameContent(bool skip);
 
 private:
     SettingsArea& m_area;

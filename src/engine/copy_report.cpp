@@ -20,6 +20,8 @@ QString CopyOutcomeText(CopyOutcome outcome) {
         return QStringLiteral("failed");
     case CopyOutcome::Stopped:
         return QStringLiteral("not copied: stopped");
+    case CopyOutcome::SameContent:
+        return QStringLiteral("skipped: same content as");
     }
     return {};
 }
@@ -53,6 +55,12 @@ QString CopyReport::target(int row) const {
     return PlainTarget(m_folder, source(row).toString());
 }
 
+QString CopyReport::outcomeText(int row) const {
+    if (outcome(row) != CopyOutcome::SameContent)
+        return CopyOutcomeText(outcome(row));
+    return CopyOutcomeText(CopyOutcome::SameContent) + u' ' + FileNameOfPath(target(row));
+}
+
 QString CopyReport::failure(int row) const {
     const QString* text = find(m_failures, row);
     return text ? *text : QString();
@@ -61,11 +69,15 @@ QString CopyReport::failure(int row) const {
 QString CopyReport::countsLine() const {
     QStringList parts;
     for (int i = 0; i < kCopyOutcomeCount; ++i) {
-        if (CopyOutcome(i) == CopyOutcome::Stopped && m_counts[size_t(i)] == 0)
+        const bool optional =
+            CopyOutcome(i) == CopyOutcome::Stopped || CopyOutcome(i) == CopyOutcome::SameContent;
+        if (optional && m_counts[size_t(i)] == 0)
             continue;
         parts << QStringLiteral("%1 %2")
                      .arg(m_counts[size_t(i)])
-                     .arg(CopyOutcomeText(CopyOutcome(i)));
+                     .arg(CopyOutcome(i) == CopyOutcome::SameContent
+                              ? QStringLiteral("skipped for the same content")
+                              : CopyOutcomeText(CopyOutcome(i)));
     }
     return QStringLiteral("%1 entries: ").arg(size()) + parts.join(QStringLiteral(", "));
 }
@@ -97,7 +109,7 @@ QByteArray CopyReportCsv(const CopyReport& report) {
         text += u',';
         text += CsvField(report.target(row));
         text += u',';
-        text += CopyOutcomeText(report.outcome(row));
+        text += CsvField(report.outcomeText(row));
         text += u',';
         text += CsvField(report.failure(row));
         text += QStringLiteral("\r\n");

@@ -12,18 +12,19 @@ namespace brassmoor {
 
 // What became of one entry of a copy run.
 enum class CopyOutcome : quint8 {
-    Copied,   // under its plain name
-    Renamed,  // under the rule's name
-    Numbered, // the rule's name was taken: numbered from the run's counter
-    Replaced, // over a file or link that was there
-    Skipped,  // no visible ordinary file there, or its own target
-    Failed,   // the copy failed and was reported
-    Stopped,  // not reached: the user stopped the run first
+    Copied,      // under its plain name
+    Renamed,     // under the rule's name
+    Numbered,    // the rule's name was taken: numbered from the run's counter
+    Replaced,    // over a file or link that was there
+    Skipped,     // no visible ordinary file there, or its own target
+    Failed,      // the copy failed and was reported
+    Stopped,     // not reached: the user stopped the run first
+    SameContent, // skipped: a file of the same bytes is there (the row's target)
 };
-inline constexpr int kCopyOutcomeCount = 7;
+inline constexpr int kCopyOutcomeCount = 8;
 
 // "copied", "renamed", "numbered", "replaced", "skipped", "failed",
-// "not copied: stopped".
+// "not copied: stopped", "skipped: same content as".
 QString CopyOutcomeText(CopyOutcome outcome);
 
 // The last copy run, entry by entry, kept cheaply: one outcome byte per entry
@@ -46,6 +47,9 @@ public:
     // Rows counted from 0, in list order.
     QStringView source(int row) const { return m_sources.at(row); }
     CopyOutcome outcome(int row) const { return m_outcomes[size_t(row)]; }
+    // The outcome as the table and the CSV show it: "skipped: same content as
+    // NAME" names the file already there.
+    QString outcomeText(int row) const;
     QString target(int row) const;
     QString failure(int row) const;
 

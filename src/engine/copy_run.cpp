@@ -2,6 +2,7 @@
 
 #include "engine/copy_ahead.h"
 #include "engine/run_progress.h"
+#include "engine/same_content.h"
 #include "engine/size_survey.h"
 #include "platform/directory_search.h"
 #include "platform/disk_backlog.h"
@@ -198,11 +199,15 @@ bool placedAtFreePlainTarget(FileCopier& copier, const TargetPlacement& placemen
                              std::optional<FileVersion>& now) {
     if (!prepared || placement.replacing())
         return false;
-    try {
-        if (!FileFoundWithVersion(source, now))
+    // Found a moment ago by the same-content check, if it ran: the same
+    // lookup, with only name tests of the destination in between.
+    if (!now) {
+        try {
+            if (!FileFoundWithVersion(source, now))
+                return false;
+        } catch (const PlatformError&) {
             return false;
-    } catch (const PlatformError&) {
-        return false;
+        }
     }
     return prepared->standsFor(now) && copier.placeIfFree(target, prepared);
 }
@@ -295,9 +300,22 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     CopyAhead ahead(
         folderPath, n, [&](int entry) { return list.EntryText(entry); },
         options.workers < 0 ? CopyAhead::WorkersForThisMachine() : options.workers,
-        &copier.writeBack(), way);
+        &copier.writeBack(), way, options.skipSameContent);
     if (report)
         report->begin(folderPath);
+    std::optional<SameContentIndex> sameContent;
+    if (options.skipSameContent)
+        sameContent.emplace(folderPath);
+    // The hash of the entry's source, where the check worked it out or was
+    // given it: a copy placed from that source holds those bytes (a source
+    // changed in between only makes a later match go unnoticed, never a wrong
+    // one, as every match is confirmed byte for byte).
+    std::optional<ContentHash> sourceHash;
+    // A copy placed: its bytes are the target's now, for the entries after.
+    const auto placed = [&](qint64 size) {
+        if (sameContent)
+            sameContent->add(FileNameOfPath(target), target, size, sourceHash);
+    };
     // For the report: whether the rule renamed, and whether a taken name was numbered.
     bool renamed = false;
     bool numbered = false;
@@ -319,15 +337,36 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
             trap.step(126, [&] { pointer.setPointer(Pointer::Busy); });
             trap.step(128, [&] { source = list.EntryText(i); });
             renamed = numbered = false;
-            TargetPlacement placement =
-                DecideRule(trap, folderPath, source, ruleInForce, target, kNativeSeparator, naming);
-
             // A copy made ahead, if any.
             std::unique_ptr<PreparedCopy> prepared = ahead.take(i, [&] { pump.keepPainting(); });
             std::optional<FileVersion> found;
+            sourceHash.reset();
+            if (sameContent) {
+                // Before the name is tested: the entry uses up no counter value.
+                std::optional<QString> same;
+                trap.step(129, [&] {
+                    if (!FileFoundWithVersion(source, found) || !found->ordinary)
+                        return;
+                    // Hashed by the worker that copied it, if it is still that file.
+                    if (prepared && prepared->standsFor(found))
+                        sourceHash = prepared->sourceHash();
+                    same = sameContent->find(source, found->size, sourceHash);
+                    sourceHash = sameContent->lastSourceHash();
+                });
+                if (same) {
+                    ++result.skipped;
+                    if (report)
+                        report->add(source, CopyOutcome::SameContent, false, folderPath + *same,
+                                    failureBoxes.takeOtherFailures());
+                    continue;
+                }
+            }
+            TargetPlacement placement =
+                DecideRule(trap, folderPath, source, ruleInForce, target, kNativeSeparator, naming);
             if (placedAtFreePlainTarget(copier, placement, source, target, prepared, found)) {
                 ++result.copied;
                 shown.entryDone(found ? found->size : 0);
+                placed(found ? found->size : 0);
                 if (report)
                     report->add(source, CopyOutcome::Copied, keptSourceName(source, target), target,
                                 JoinedDetails(QString(), failureBoxes.takeOtherFailures()));
@@ -401,6 +440,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
             });
             ++*outcome;
             shown.entryDone(found ? found->size : 0);
+            if (outcome == &result.copied)
+                placed(found ? found->size : 0);
             if (report)
                 report->add(source, reported,
                             !renamed && !numbered && keptSourceName(source, target), target,

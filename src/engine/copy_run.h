@@ -39,7 +39,7 @@ QString HeldBackFailuresMessage(int count);
 bool FolderFound(const QString& destinationText);
 
 // Every entry of a run that gets past the checks ends up in exactly one of
-// copied, skipped, failed and not reached.
+// copied, skipped (same content included), failed and not reached.
 struct CopyRunResult {
     CollisionCounter counter = 1; // as the run left it
     int copied = 0;               // copies placed
@@ -56,6 +56,10 @@ struct CopyRunOptions {
     // Characters the destination's file system forbids are replaced by
     // lookalikes; when off, such an entry fails and is reported.
     bool replaceForbidden = true;
+    // An entry whose bytes are already in the destination folder (there
+    // before, or copied earlier in the run) is skipped before its name is
+    // decided, using up no counter value (SameContentIndex).
+    bool skipSameContent = false;
     // For tests and measurements: place the copies in this way, whatever the
     // destination offers (FileCopier::setPlacementWay).
     std::optional<PlacementWay> placementWay = std::nullopt;

@@ -62,7 +62,7 @@ QString CopyReportTableModel::cell(int row, int column) const {
     case 2:
         return m_report.target(row);
     case 3:
-        return CopyOutcomeText(m_report.outcome(row));
+        return m_report.outcomeText(row);
     default:
         return m_report.failure(row);
     }

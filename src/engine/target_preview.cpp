@@ -1,6 +1,7 @@
 #include "target_preview.h"
 
 #include "engine/copy_run.h"
+#include "engine/same_content.h"
 #include "platform/native_path.h"
 #include "platform/path_lookup.h"
 #include "platform/platform_error.h"
@@ -100,6 +101,8 @@ QString PreviewActionText(PreviewAction action) {
         return QStringLiteral("would fail: too large for the destination's file system");
     case PreviewAction::FailsNameNotAllowed:
         return QStringLiteral("would fail: a name the destination's file system does not allow");
+    case PreviewAction::SkippedSameContent:
+        return QStringLiteral("skipped: same content as");
     }
     return {};
 }
@@ -119,6 +122,8 @@ CopyOutcome ExpectedOutcome(PreviewAction action) {
     case PreviewAction::SkippedNotOrdinary:
     case PreviewAction::SkippedOwnTarget:
         return CopyOutcome::Skipped;
+    case PreviewAction::SkippedSameContent:
+        return CopyOutcome::SameContent;
     case PreviewAction::FailsFolderInWay:
     case PreviewAction::FailsSpecialInWay:
     case PreviewAction::FailsReadOnly:
@@ -131,6 +136,12 @@ CopyOutcome ExpectedOutcome(PreviewAction action) {
     return CopyOutcome::Failed;
 }
 
+const QString* TargetPreview::rowText(const std::vector<std::pair<int, QString>>& texts, int row) {
+    const auto it = std::lower_bound(texts.begin(), texts.end(), row,
+                                     [](const auto& entry, int r) { return entry.first < r; });
+    return it != texts.end() && it->first == row ? &it->second : nullptr;
+}
+
 void TargetPreview::add(PreviewAction action, Naming naming, CollisionCounter number,
                         quint8 notes) {
     m_rows.push_back({action, naming, notes, number});
@@ -140,12 +151,10 @@ void TargetPreview::add(PreviewAction action, Naming naming, CollisionCounter nu
 QString TargetPreview::target(int row, QStringView source) const {
     if (m_destination != Destination::Found)
         return {};
-    if (!m_spellings.empty()) {
-        const auto it = std::lower_bound(m_spellings.begin(), m_spellings.end(), row,
-                                         [](const auto& entry, int r) { return entry.first < r; });
-        if (it != m_spellings.end() && it->first == row)
-            return it->second;
-    }
+    if (action(row) == PreviewAction::SkippedSameContent)
+        return m_folder + *rowText(m_sameAs, row);
+    if (const QString* spelt = rowText(m_spellings, row))
+        return *spelt;
     return targetNamedBy(row, source, m_naming);
 }
 
@@ -171,6 +180,8 @@ QString TargetPreview::actionText(int row, QStringView source) const {
     QString text = PreviewActionText(action(row));
     if (m_destination != Destination::Found)
         return text;
+    if (action(row) == PreviewAction::SkippedSameContent)
+        return text + u' ' + *rowText(m_sameAs, row);
     QStringList notes;
     NameChanges changes = 0;
     NameForDestination(FileNameOfPath(source.toString()), m_naming, &changes);
@@ -209,8 +220,11 @@ QString TargetPreview::destinationLine() const {
     if (traits.maxFileSize)
         limits << QStringLiteral("files of at most %1 bytes")
                       .arg(QLocale::c().toString(*traits.maxFileSize));
-    return QStringLiteral("Destination file system: %1 (%2)")
-        .arg(traits.fileSystem, limits.join(QStringLiteral("; ")));
+    QString line = QStringLiteral("Destination file system: %1 (%2)")
+                       .arg(traits.fileSystem, limits.join(QStringLiteral("; ")));
+    if (m_skipSameContent)
+        line += QStringLiteral("\nFiles whose content is already there are skipped.");
+    return line;
 }
 
 QString TargetPreview::countsLine() const {
@@ -227,7 +241,8 @@ QString TargetPreview::countsLine() const {
         return total;
     };
     const int skipped = sum({PreviewAction::SkippedNotFound, PreviewAction::SkippedHidden,
-                             PreviewAction::SkippedNotOrdinary, PreviewAction::SkippedOwnTarget});
+                             PreviewAction::SkippedNotOrdinary, PreviewAction::SkippedOwnTarget,
+                             PreviewAction::SkippedSameContent});
     const int failing = sum({PreviewAction::FailsFolderInWay, PreviewAction::FailsSpecialInWay,
                              PreviewAction::FailsReadOnly, PreviewAction::FailsNoDestination,
                              PreviewAction::FailsNameTooLong, PreviewAction::FailsTooLarge,
@@ -244,7 +259,8 @@ QString TargetPreview::countsLine() const {
 }
 
 TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinationText,
-                             DuplicateRule rule, EventPump& pump, bool replaceForbidden) {
+                             DuplicateRule rule, EventPump& pump, bool replaceForbidden,
+                             bool skipSameContent) {
     using Naming = TargetPreview::Naming;
     TargetPreview preview;
     const int n = list.EntryCount();
@@ -261,6 +277,10 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
     preview.m_naming = {DestinationTraitsOf(preview.m_folder), replaceForbidden};
     const DestinationNaming& naming = preview.m_naming;
     const DestinationTraits& traits = naming.traits;
+    preview.m_skipSameContent = skipSameContent;
+    std::optional<SameContentIndex> sameContent;
+    if (skipSameContent)
+        sameContent.emplace(preview.m_folder);
 
     // Names as the destination compares them.
     const auto key = [&](const QString& path) {
@@ -302,11 +322,37 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
             return source;
         return preview.m_folder + source.mid(cut + 1);
     };
+    // The names the run would have copied to, by key: where their bytes are now.
+    QHash<QString, QString> plannedBytes;
     QString target;
     for (int i = 1; i <= n; ++i) {
         if (i % kEntriesBetweenPumps == 0)
             pump.keepPainting();
         const QString source = list.EntryText(i);
+        // As the run: before the name is tested, using up no counter value.
+        // The files the run would have copied count with their sources' bytes,
+        // a source among them too.
+        std::optional<FileVersion> version;
+        QString bytesOf = source;
+        if (sameContent) {
+            if (const auto it = plannedBytes.constFind(key(plannedName(source)));
+                it != plannedBytes.constEnd())
+                bytesOf = *it;
+        }
+        if (sameContent && FileFoundWithVersion(bytesOf, version) && version->ordinary) {
+            if (std::optional<QString> same = sameContent->find(bytesOf, version->size)) {
+                preview.m_sameAs.emplace_back(i - 1, *same);
+                preview.add(PreviewAction::SkippedSameContent);
+                continue;
+            }
+        }
+        // A copy the run would place there, with the source's bytes.
+        const auto planContent = [&](const QString& placedAt) {
+            if (sameContent && version) {
+                sameContent->add(FileNameOfPath(placedAt), bytesOf, version->size);
+                plannedBytes.insert(key(placedAt), bytesOf);
+            }
+        };
         bool renamed = false;
         const CollisionCounter counterBefore = counter;
         // The same decision as the run's, before the source is looked at, so a
@@ -385,8 +431,10 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
                     target = spelt;
                 }
             }
-            if (action == PreviewAction::Copied || action == PreviewAction::Replaces)
+            if (action == PreviewAction::Copied || action == PreviewAction::Replaces) {
                 plan(target);
+                planContent(target);
+            }
             preview.add(action, rowNaming, number, notes);
             continue;
         }
@@ -416,8 +464,10 @@ TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinati
             target = CounterTarget(placement.numberingBase, counter++, kNativeSeparator, naming);
             action = PreviewAction::Numbered;
         }
-        if (ExpectedOutcome(action) != CopyOutcome::Failed)
+        if (ExpectedOutcome(action) != CopyOutcome::Failed) {
             plan(target);
+            planContent(target);
+        }
         preview.add(action, rowNaming, number, notes);
     }
     return preview;

@@ -31,8 +31,9 @@ enum class PreviewAction : quint8 {
     FailsNameTooLong,
     FailsTooLarge,
     FailsNameNotAllowed,
+    SkippedSameContent,
 };
-inline constexpr int kPreviewActionCount = 15;
+inline constexpr int kPreviewActionCount = 16;
 
 // "copied", "renamed", ..., "would fail: the name is too long".
 QString PreviewActionText(PreviewAction action);
@@ -70,7 +71,7 @@ public:
 
 private:
     friend TargetPreview PreviewTargets(const CopyListModel&, const QString&, DuplicateRule,
-                                        EventPump&, bool);
+                                        EventPump&, bool, bool);
     // What a row's name met on the destination.
     enum Note : quint8 { kOtherCase = 1 };
     struct Row {
@@ -82,6 +83,8 @@ private:
     void add(PreviewAction action, Naming naming = Naming::Plain, CollisionCounter number = 0,
              quint8 notes = 0);
     QString targetNamedBy(int row, QStringView source, const DestinationNaming& naming) const;
+    // The text kept for the row, if any (rows ascending).
+    static const QString* rowText(const std::vector<std::pair<int, QString>>& texts, int row);
 
     Destination m_destination = Destination::Found;
     QString m_folder;
@@ -90,6 +93,9 @@ private:
     // Rows whose file replaced under rule 3 has its name in other case: the
     // name it keeps.
     std::vector<std::pair<int, QString>> m_spellings;
+    // Rows skipped for the same content: the name of the file already there.
+    std::vector<std::pair<int, QString>> m_sameAs;
+    bool m_skipSameContent = false;
     std::array<int, kPreviewActionCount> m_counts{};
 };
 
@@ -100,6 +106,7 @@ private:
 // every few hundred entries, so the window paints and the list cannot change
 // meanwhile. Throws only CommandAbandoned (from the pump).
 TargetPreview PreviewTargets(const CopyListModel& list, const QString& destinationText,
-                             DuplicateRule rule, EventPump& pump, bool replaceForbidden = true);
+                             DuplicateRule rule, EventPump& pump, bool replaceForbidden = true,
+                             bool skipSameContent = false);
 
 } // namespace brassmoor

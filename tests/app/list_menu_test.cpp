@@ -16,6 +16,7 @@ const QString kPreview = QStringLiteral("Preview Target Names\u2026");
 const QString kReport = QStringLiteral("Show Last Copy Report\u2026");
 const QString kKeep = QStringLiteral("Keep Only Entries Not Copied");
 const QString kReplace = QStringLiteral("Replace Characters The Destination Does Not Allow");
+const QString kSkipSame = QStringLiteral("Skip Files Whose Content Is Already There");
 
 // The items of the last menu, each with "-" in front when disabled and its
 // check mark, "[x] " or "[ ] ", where it has one.
@@ -60,8 +61,8 @@ TEST_F(ListMenuTest, OffersItsItemsAsTheListAndTheLastRunAllow) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     add(setup.tree.writeFile("in/a.txt", "a"));
-    const QStringList idle{kPreview, "-" + kReport, "-" + kKeep, "[x] " + kReplace,
-                           "Open Destination Folder"};
+    const QStringList idle{kPreview,          "-" + kReport,      "-" + kKeep,
+                           "[x] " + kReplace, "[ ] " + kSkipSame, "Open Destination Folder"};
 
     QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(30, 30),
                             view->mapToGlobal(QPoint(30, 30)));
@@ -78,8 +79,8 @@ TEST_F(ListMenuTest, OffersItsItemsAsTheListAndTheLastRunAllow) {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_EQ(lastMenu(setup.ui),
-              (QStringList{kPreview, kReport, kKeep, "[x] " + kReplace, "Open Destination Folder",
-                           "Open Containing Folder", "Copy Path"}));
+              (QStringList{kPreview, kReport, kKeep, "[x] " + kReplace, "[ ] " + kSkipSame,
+                           "Open Destination Folder", "Open Containing Folder", "Copy Path"}));
     EXPECT_EQ(setup.ui.menus().size(), 3u);
     EXPECT_EQ(form->copyList().EntryCount(), 1) << "F10 reached the list's key handler";
 
@@ -91,16 +92,53 @@ TEST_F(ListMenuTest, OffersItsItemsAsTheListAndTheLastRunAllow) {
 
 // The replacing of characters a destination forbids is on until the user
 // turns it off, and stays as the user left it.
-TEST_F(ListMenuTest, ReplacingForbiddenCharactersIsAnOptionThatIsRemembered) {
-    const auto stored = [&] { return form->settingsStore().Get(kReplaceForbiddenKey, "unset"); };
-    EXPECT_EQ(stored(), "unset");
-    for (const char* expected : {"0", "1", "0"}) {
-        menu(kReplace);
-        EXPECT_EQ(stored(), expected);
+TEST_F(ListMenuTest, TheDestinationOptionsAreCheckedItemsThatAreRemembered) {
+    const struct {
+        QString item;
+        QString key;
+        std::function<bool()> inForce;
+        QStringList stored; // after each choice of the item
+    } options[] = {
+        {kReplace,
+         kReplaceForbiddenKey,
+         [&] { return form->settingsStore().replaceForbidden(); },
+         {"0", "1", "0"}},
+        {kSkipSame,
+         kSkipSameContentKey,
+         [&] { return form->settingsStore().skipSameContent(); },
+         {"1", "0", "1"}},
+    };
+    for (const auto& option : options) {
+        const auto stored = [&] { return form->settingsStore().Get(option.key, "unset"); };
+        EXPECT_EQ(stored(), "unset");
+        for (const QString& expected : option.stored) {
+            menu(option.item);
+            EXPECT_EQ(stored(), expected);
+        }
+        menu();
+        const bool on = option.stored.last() == u"1";
+        EXPECT_TRUE(lastMenu(setup.ui).contains((on ? "[x] " : "[ ] ") + option.item));
+        EXPECT_EQ(option.inForce(), on);
     }
-    menu();
-    EXPECT_TRUE(lastMenu(setup.ui).contains("[ ] " + kReplace));
-    EXPECT_FALSE(form->settingsStore().replaceForbidden());
+}
+
+// With the option on, the preview says so and names the file already there,
+// and the run through the window skips the entry as the preview said.
+TEST_F(ListMenuTest, SkippingTheSameContentShowsInThePreviewAndTheRun) {
+    menu(kSkipSame);
+    add(setup.tree.writeFile("in/a/r.txt", "same"));
+    add(setup.tree.writeFile("in/b/r.txt", "same"));
+    menu(kPreview);
+    ASSERT_EQ(setup.ui.tables().size(), 1u);
+    const test::ScriptedUi::ShownTable& table = setup.ui.tables().front();
+    EXPECT_EQ(table.summary.section(u'\n', 1, 1),
+              "Files whose content is already there are skipped.");
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[1].last(), "skipped: same content as r.txt");
+    copy();
+    EXPECT_EQ(test::namesIn(destination), QStringList{"r.txt"});
+    menu(kReport);
+    EXPECT_EQ(setup.ui.tables().back().rows[1][3], "skipped: same content as r.txt");
 }
 
 TEST_F(ListMenuTest, PreviewShowsTheTargetsOfTheListWithoutCopying) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <sys/mount.h>
@@ -566,6 +567,168 @@ TEST_F(CopyRunTest, AStopAtAnyMomentLeavesExactlyTheReportedCopiesAndSaysSo) {
     }
     EXPECT_TRUE(stoppedInsideBig);
     EXPECT_TRUE(endedDone);
+}
+
+// With the option on, an entry whose bytes are already in the destination
+// (there before, or copied earlier in the run) is skipped before its name is
+// decided; everything else goes exactly as without the option, counter values
+// included, and no file there is rewritten.
+TEST_F(CopyRunTest, SameContentIsSkippedAndEverythingElseGoesAsWithoutTheOption) {
+    using Files = QMap<QString, QByteArray>;
+    using Sources = QList<std::pair<QString, QByteArray>>; // listed in this order
+    struct Case {
+        const char* what;
+        DuplicateRule rule;
+        bool skip;
+        Files there;
+        Sources sources;
+        QStringList outcomes;
+        Files after;
+    };
+    const DuplicateRule counter = DuplicateRule::CounterAtEnd;
+    const Case cases[] = {
+        {"same name, same bytes",
+         counter,
+         true,
+         {{"a.txt", "A"}},
+         {{"a/a.txt", "A"}},
+         {"skipped: same content as a.txt"},
+         {{"a.txt", "A"}}},
+        {"same name, other bytes",
+         counter,
+         true,
+         {{"a.txt", "BB"}},
+         {{"a/a.txt", "A"}},
+         {"renamed"},
+         {{"a.txt", "BB"}, {"a1.txt", "A"}}},
+        {"other name, same bytes",
+         counter,
+         true,
+         {{"b.txt", "A"}},
+         {{"a/a.txt", "A"}},
+         {"skipped: same content as b.txt"},
+         {{"b.txt", "A"}}},
+        {"equal sizes, other bytes",
+         counter,
+         true,
+         {{"b.txt", "B"}},
+         {{"a/a.txt", "A"}},
+         {"copied"},
+         {{"a.txt", "A"}, {"b.txt", "B"}}},
+        {"one source twice",
+         counter,
+         true,
+         {},
+         {{"a/a.txt", "A"}, {"a/a.txt", "A"}},
+         {"copied", "skipped: same content as a.txt"},
+         {{"a.txt", "A"}}},
+        {"a skip uses up no counter value",
+         counter,
+         true,
+         {},
+         {{"a/x.txt", "A"}, {"b/x.txt", "A"}, {"c/x.txt", "C"}},
+         {"copied", "skipped: same content as x.txt", "renamed"},
+         {{"x.txt", "A"}, {"x1.txt", "C"}}},
+        {"empty files are never the same",
+         counter,
+         true,
+         {{"e.txt", ""}},
+         {{"a/e.txt", ""}},
+         {"renamed"},
+         {{"e.txt", ""}, {"e1.txt", ""}}},
+        {"rule 3 leaves the same content alone",
+         DuplicateRule::Overwrite,
+         true,
+         {{"a.txt", "A"}},
+         {{"a/a.txt", "A"}},
+         {"skipped: same content as a.txt"},
+         {{"a.txt", "A"}}},
+        {"rule 1 too",
+         DuplicateRule::RenameFromPath,
+         true,
+         {{"b.txt", "A"}},
+         {{"a/b.txt", "A"}, {"a/c.txt", "A"}},
+         {"skipped: same content as b.txt", "skipped: same content as b.txt"},
+         {{"b.txt", "A"}}},
+        {"option off",
+         counter,
+         false,
+         {{"a.txt", "A"}},
+         {{"a/a.txt", "A"}, {"b/a.txt", "A"}},
+         {"renamed", "renamed"},
+         {{"a.txt", "A"}, {"a1.txt", "A"}, {"a2.txt", "A"}}},
+    };
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString destination = tree.makeFolder(QStringLiteral("same%1").arg(++n));
+        std::map<QString, ino_t> inodes;
+        for (auto it = c.there.begin(); it != c.there.end(); ++it)
+            inodes[it.key()] = inode(
+                tree.writeFile(destination.mid(tree.at("").size()) + u'/' + it.key(), it.value()));
+        list.ClearEntries();
+        for (const auto& [relative, bytes] : c.sources)
+            list.AppendEntry(source(QStringLiteral("same%1/").arg(n) + relative, bytes));
+        CopyReport report;
+        const CopyRunResult result =
+            RunCopy(list, destination, [&] { return c.rule; }, logged, pointer, progress, pump, {},
+                    &report, {.skipSameContent = c.skip});
+        QStringList outcomes;
+        for (int row = 0; row < report.size(); ++row)
+            outcomes << report.outcomeText(row);
+        EXPECT_EQ(outcomes, c.outcomes);
+        Files after;
+        for (const QString& name : namesIn(destination))
+            after[name] = test::TempTree::readFile(destination + u'/' + name);
+        EXPECT_EQ(after, c.after);
+        for (const auto& [name, before] : inodes)
+            if (c.there.value(name) == after.value(name))
+                EXPECT_EQ(inode(destination + u'/' + name), before) << name.toStdString();
+        EXPECT_EQ(result.skipped, int(c.outcomes.filter("skipped").size()));
+    }
+}
+
+// A copy counts with the bytes it was made with: a source changed after its
+// copy is no longer the same, and a file there that cannot be read is never
+// taken for the same.
+TEST_F(CopyRunTest, SameContentIsDecidedByTheBytesThereNow) {
+    const QString destination = tree.makeFolder("changing");
+    const QString changing = source("changing/a.txt", "A");
+    struct RewritingProgress final : ProgressIndicator {
+        QString path;
+        void setProgress(double percent) override {
+            QFile file(path);
+            if (percent >= 100 && file.open(QIODevice::WriteOnly)) // at the second entry of two
+                file.write("Z");
+        }
+        void setProgressText(const QString&) override {}
+    } rewriting;
+    rewriting.path = changing;
+    list.AppendEntries({changing, changing});
+    CopyReport report;
+    RunCopy(list, destination, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer,
+            rewriting, pump, {}, &report, {.skipSameContent = true});
+    EXPECT_EQ(report.outcomeText(1), "renamed");
+    EXPECT_EQ(content(destination + "/a.txt"), "A");
+    EXPECT_EQ(content(destination + "/a1.txt"), "Z");
+
+    const QString locked = tree.makeFolder("locked");
+    ::chmod(QFile::encodeName(tree.writeFile("locked/a.txt", "A")).constData(), 0);
+    list.ClearEntries();
+    list.AppendEntry(source("locked/a.txt", "A"));
+    const std::optional<int> status = test::exitStatusWithoutPermissionOverrides([&] {
+        CopyReport inChild;
+        RunCopy(list, locked, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer, progress,
+                pump, {}, &inChild, {.skipSameContent = true});
+        return inChild.outcome(0) == CopyOutcome::Renamed ? 0 : 1;
+    });
+    if (!status)
+        GTEST_SKIP() << "root's permission overrides cannot be dropped here";
+    EXPECT_EQ(*status, 0);
 }
 
 TEST_F(CopyRunTest, AFailedRuleTestTakesItsTrueBranch) {

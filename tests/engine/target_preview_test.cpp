@@ -31,6 +31,13 @@ const QStringList kSourcePool{
     "src/b/1.txt", "src/c.d/x.tar", "src/b/x2.txt",  "out/./x.txt",
 };
 
+// Sources that share their bytes with another source or with the files laid
+// in the destination ("old"), and one of the same size with other bytes.
+const QHash<QString, QByteArray> kSharedBytes{
+    {"src/a/y.txt", "same"}, {"src/b/y.txt", "same"}, {"src/b/1.txt", "old"},
+    {"src/a/z.txt", "olD"},  {"src/b/x", "same"},
+};
+
 // What may be in the destination before the run: files under names the list
 // collides with (plain, numbered, path-based), a folder and a FIFO at targets,
 // a dangling link, a read-only file.
@@ -49,7 +56,7 @@ void lay(test::TempTree& tree, std::mt19937& random) {
         else if (relative.endsWith(u"/sub"))
             tree.makeFolder(relative);
         else
-            tree.writeFile(relative, relative.toUtf8());
+            tree.writeFile(relative, kSharedBytes.value(relative, relative.toUtf8()));
     }
     const QString folder = DestinationFolderPath(tree.at("out"));
     const QString pathBased = FileNameOfPath(PathBasedTarget(folder, folder + "x.txt"));
@@ -98,13 +105,15 @@ protected:
 // The preview tells, entry by entry, the target and outcome the run then
 // reports, under every rule, for generated lists and destinations; between
 // them the runs meet every action a preview can show for an existing
-// destination.
+// destination. Every other seed skips the entries whose content is there.
 TEST_F(TargetPreviewTest, EveryRowMatchesWhatTheRunThenDoes) {
     std::set<PreviewAction> seen;
     for (const DuplicateRule rule :
          {DuplicateRule::RenameFromPath, DuplicateRule::CounterAtEnd, DuplicateRule::Overwrite}) {
         for (unsigned seed = 1; seed <= 20; ++seed) {
-            SCOPED_TRACE(testing::Message() << "rule " << int(rule) << " seed " << seed);
+            const bool skipSame = seed % 2 == 0;
+            SCOPED_TRACE(testing::Message()
+                         << "rule " << int(rule) << " seed " << seed << " skip " << skipSame);
             test::TempTree tree;
             std::mt19937 random(seed);
             lay(tree, random);
@@ -114,13 +123,14 @@ TEST_F(TargetPreviewTest, EveryRowMatchesWhatTheRunThenDoes) {
                 list.AppendEntry(tree.at(kSourcePool[int(random() % kSourcePool.size())]));
 
             const QStringList before = test::namesIn(tree.at("out"));
-            const TargetPreview preview = PreviewTargets(list, tree.at("out"), rule, pump);
+            const TargetPreview preview =
+                PreviewTargets(list, tree.at("out"), rule, pump, true, skipSame);
             ASSERT_EQ(test::namesIn(tree.at("out")), before) << "the preview wrote";
 
             CopyReport report;
-            const CopyRunResult result = RunCopy(
-                list, tree.at("out"), [rule] { return rule; }, ui, pointer, progress, pump, {},
-                &report);
+            const CopyRunResult result =
+                RunCopy(list, tree.at("out"), [rule] { return rule; }, ui, pointer, progress, pump,
+                        {}, &report, {.skipSameContent = skipSame});
             ASSERT_EQ(preview.size(), entries);
             ASSERT_EQ(report.size(), entries);
             int copied = 0;
@@ -132,6 +142,9 @@ TEST_F(TargetPreviewTest, EveryRowMatchesWhatTheRunThenDoes) {
                 EXPECT_EQ(preview.target(row, list.EntryView(row + 1)), report.target(row));
                 EXPECT_EQ(CopyOutcomeText(ExpectedOutcome(preview.action(row))),
                           CopyOutcomeText(report.outcome(row)));
+                if (report.outcome(row) == CopyOutcome::SameContent)
+                    EXPECT_EQ(preview.actionText(row, list.EntryView(row + 1)),
+                              report.outcomeText(row));
                 EXPECT_EQ(report.failure(row).isEmpty(),
                           report.outcome(row) != CopyOutcome::Failed);
                 copied += ExpectedOutcome(preview.action(row)) < CopyOutcome::Skipped;

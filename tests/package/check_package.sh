@@ -25,7 +25,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), not $version"
 # Computed from the binary: the C library and Qt's widgets at least.
-for dependency in libc6 libqt6widgets6; do
+for dependency in libc6 libqt6widgets6 libxxhash0; do
     [[ "$(field Depends)" == *"$dependency "* ]] || fail "Depends lacks $dependency: $(field Depends)"
 done
 for recommended in qt6-wayland qt6-xdgdesktopportal-platformtheme qt6-translations-l10n; do
