@@ -555,11 +555,12 @@ TEST_F(CopyRunTest, AStopAtAnyMomentLeavesExactlyTheReportedCopiesAndSaysSo) {
 
         const QString message = ui.messageTexts().value(0);
         const bool cutFlush = message.endsWith(kStoppedBeforeDiskMessage);
-        if (result.notReached == 0 && !cutFlush)
+        if (result.notReached == 0 && !cutFlush) {
             EXPECT_EQ(message, kDoneMessage);
-        else
+        } else {
             EXPECT_TRUE(message.startsWith(StoppedMessage(result.copied, n)))
                 << message.toStdString();
+        }
         EXPECT_EQ(pointer.pointer(), Pointer::Default);
         stoppedInsideBig =
             stoppedInsideBig || (round == 0 && report.outcome(0) == CopyOutcome::Stopped);
@@ -685,9 +686,11 @@ TEST_F(CopyRunTest, SameContentIsSkippedAndEverythingElseGoesAsWithoutTheOption)
         for (const QString& name : namesIn(destination))
             after[name] = test::TempTree::readFile(destination + u'/' + name);
         EXPECT_EQ(after, c.after);
-        for (const auto& [name, before] : inodes)
-            if (c.there.value(name) == after.value(name))
+        for (const auto& [name, before] : inodes) {
+            if (c.there.value(name) == after.value(name)) {
                 EXPECT_EQ(inode(destination + u'/' + name), before) << name.toStdString();
+            }
+        }
         EXPECT_EQ(result.skipped, int(c.outcomes.filter("skipped").size()));
     }
 }

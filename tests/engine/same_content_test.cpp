@@ -158,10 +158,11 @@ TEST(SameContentIndex, AgreesWithComparingEveryFile) {
                     holders << name;
 
             const std::optional<QString> found = index.find(source, bytes.size());
-            if (holders.isEmpty())
+            if (holders.isEmpty()) {
                 EXPECT_FALSE(found) << found->toStdString() << " for " << bytes.toStdString();
-            else
+            } else {
                 EXPECT_TRUE(found && holders.contains(*found)) << bytes.toStdString();
+            }
 
             if (!found && random() % 2) {
                 const QString name = QString("c%1").arg(random() % 10);

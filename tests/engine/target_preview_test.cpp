@@ -142,9 +142,10 @@ TEST_F(TargetPreviewTest, EveryRowMatchesWhatTheRunThenDoes) {
                 EXPECT_EQ(preview.target(row, list.EntryView(row + 1)), report.target(row));
                 EXPECT_EQ(CopyOutcomeText(ExpectedOutcome(preview.action(row))),
                           CopyOutcomeText(report.outcome(row)));
-                if (report.outcome(row) == CopyOutcome::SameContent)
+                if (report.outcome(row) == CopyOutcome::SameContent) {
                     EXPECT_EQ(preview.actionText(row, list.EntryView(row + 1)),
                               report.outcomeText(row));
+                }
                 EXPECT_EQ(report.failure(row).isEmpty(),
                           report.outcome(row) != CopyOutcome::Failed);
                 copied += ExpectedOutcome(preview.action(row)) < CopyOutcome::Skipped;
