@@ -13,24 +13,26 @@
 // (older steps fading), pulled slightly towards a file costing as much as a
 // megabyte where the steps cannot tell the two apart. The pace comes from the
 // entries and bytes done over the last few seconds (more when the run reports
-// seldom), smoothed, so a lasting change of rate shows within seconds. Between texts the shown time
-// counts down with the clock and is drawn slowly towards the new estimate; it jumps to the estimate
-// only when that is well away, so a steady run reads steady.
+// seldom), smoothed, so a lasting change of rate shows within seconds.
+// Between texts the shown time counts down with the clock while the estimate
+// stays near it, is drawn towards the estimate when that is further, and jumps
+// to it only when it is well away, so a steady run reads steady.
 
 namespace brassmoor {
 namespace {
 
 constexpr qint64 kSampleMs = 250;        // the least spacing of the points kept
-constexpr qint64 kWindowMs = 1000;       // the speeds are measured over this much,
-constexpr size_t kWindowPoints = 2;      // and over this many points when they come slowly
+constexpr qint64 kWindowMs = 7000;       // the speeds are measured over this much,
+constexpr size_t kWindowPoints = 16;     // and over this many points when they come slowly
 constexpr double kSmoothingMs = 1500;    // time constant of the speeds' smoothing
 constexpr double kFitHalfLifeMs = 30000; // a step's weight in the fit halves in this time
 constexpr double kFileBytes = 1e6;       // a file's own work, in bytes, until the fit tells
-constexpr double kFitPull = 1e-4;        // how much it pulls, against the fit's own scale
-constexpr double kLeftBand = 0.15;       // the shown time jumps when the estimate is further,
+constexpr double kFitPull = 1e-4;        // how much that pulls, against the fit's own scale
+constexpr double kLeftSlack = 0.05;      // the shown time counts down while this near,
+constexpr double kLeftPull = 0.2;        // is drawn nearer by this much a second,
+constexpr double kLeftBand = 0.15;       // and jumps when the estimate is further than this
 constexpr double kLeftBandMinSeconds = 2.0;
-constexpr double kLeftSlack = 0.05; // else it counts down while this near,
-constexpr double kLeftPull = 0.2;   // and is drawn nearer by this much a second
+constexpr double kLongestLeftSeconds = 100.0 * 24 * 3600; // beyond: no telling
 
 const QString kSeparator = QStringLiteral(u" \u00B7 ");
 constexpr std::array<const char*, 7> kUnits = {"B", "kB", "MB", "GB", "TB", "PB", "EB"};
@@ -150,11 +152,11 @@ void RunProgressText::estimateLeft(qint64 nowMs, const RunAmounts& amounts) {
     const double pace =
         (1 - share) * *m_entrySpeed / double(entriesTotal) +
         (bytesTotal > 0 ? share * m_byteSpeed / double(bytesTotal) : 0.0); // of the run per second
-    if (!(pace > 0)) {
+    const double estimate = ((1 - share) * entriesLeft + share * bytesLeft) / pace;
+    if (!(pace > 0) || !(estimate < kLongestLeftSeconds)) {
         m_left.reset();
         return;
     }
-    const double estimate = ((1 - share) * entriesLeft + share * bytesLeft) / pace;
     if (m_left) {
         const double seconds = double(nowMs - m_leftMs) / 1000;
         const double countedDown = *m_left - seconds;

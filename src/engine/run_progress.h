@@ -50,7 +50,7 @@ private:
     std::optional<qint64> m_lastTextMs;
     QString m_shown;
 
-    // Points at least kSampleMs apart: the window's, with one at or before its start.
+    // Points at least kSampleMs apart: the window's, and one at or before its start.
     std::deque<Point> m_points;
 
     // Sums of the least-squares fit time ≈ a·entries + b·bytes over the steps
@@ -61,7 +61,7 @@ private:
     double m_ft = 0;
     double m_bt = 0;
 
-    // Smoothed speeds over the window, per second.
+    // Smoothed speeds over the window, per second; none before the first text.
     std::optional<double> m_entrySpeed;
     double m_byteSpeed = 0;
     qint64 m_smoothedMs = 0;
