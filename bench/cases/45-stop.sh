@@ -39,13 +39,14 @@ dest=$BENCH_DATA/dest-stop
 export DEST=$dest
 large=() small=()
 # The stop comes a quarter of a second into the large file (a copy of 1 GiB
-# takes seconds here) and one second into the small files (of some 20 s).
+# takes seconds here) and 0.4 s into the small files (their run takes about
+# a second and a half through the window).
 for ((i = 0; i <= BENCH_RUNS; i++)); do
     fresh_dest "$dest"
     t=$(helper_seconds '"$WINDOW_BENCH" copy --stop-after 0.25 --rule 2 --list "$BIG_LIST" "$DEST"') || exit 1
     ((i > 0)) && large+=("$t")
     fresh_dest "$dest"
-    t=$(helper_seconds '"$WINDOW_BENCH" copy --stop-after 1 --rule 2 --tree "$SMALL" "$DEST"') || exit 1
+    t=$(helper_seconds '"$WINDOW_BENCH" copy --stop-after 0.4 --rule 2 --tree "$SMALL" "$DEST"') || exit 1
     ((i > 0)) && small+=("$t")
 done
 max() { printf '%s\n' "$@" | sort -g | tail -1; }

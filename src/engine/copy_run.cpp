@@ -80,12 +80,16 @@ private:
 
 // The bar and its text while the entries are copied: the percent of the
 // entries at every entry, the amounts, the speed and the time left as
-// RunProgressText decides. Looking costs a clock reading.
+// RunProgressText decides. Looking costs a clock reading. The sources' sizes
+// are added up only once the run has gone on for a while: a short run shows
+// no text, and its second core is the copy's.
 class ShownProgress {
 public:
+    static constexpr qint64 kSurveyAfterMs = RunProgressText::kFirstTextMs / 2;
+
     ShownProgress(ProgressIndicator& progress, const CopyListModel& list, int entries)
         : m_progress(progress)
-        , m_survey(sourcesOf(list, entries))
+        , m_list(list)
         , m_text(0) {
         m_clock.start();
         m_amounts.entriesTotal = entries;
@@ -116,15 +120,19 @@ private:
         return sources;
     }
     void showText() {
+        const qint64 elapsed = m_clock.elapsed();
+        if (!m_survey && elapsed >= kSurveyAfterMs)
+            m_survey.emplace(sourcesOf(m_list, int(m_amounts.entriesTotal)));
         RunAmounts now = m_amounts;
         now.bytesDone += m_inHand;
-        now.bytesTotal = m_survey.total();
-        if (std::optional<QString> text = m_text.update(m_clock.elapsed(), now))
+        now.bytesTotal = m_survey ? m_survey->total() : std::nullopt;
+        if (std::optional<QString> text = m_text.update(elapsed, now))
             m_progress.setProgressText(*text);
     }
 
     ProgressIndicator& m_progress;
-    SizeSurvey m_survey;
+    const CopyListModel& m_list;
+    std::optional<SizeSurvey> m_survey;
     RunProgressText m_text;
     QElapsedTimer m_clock;
     RunAmounts m_amounts;

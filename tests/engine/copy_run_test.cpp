@@ -522,14 +522,15 @@ TEST_F(CopyRunTest, AStopAtAnyMomentLeavesExactlyTheReportedCopiesAndSaysSo) {
     bool stoppedInsideBig = false;
     bool endedDone = false;
     for (int round = 0; round < 24; ++round) {
-        // The first round stops inside the large copy at the head of the list.
+        // The first round has the large file at the head of the list.
         QStringList entries = sources;
         entries.insert(round == 0 ? 0 : int(random() % (entries.size() + 1)), big);
         list.ClearEntries();
         list.AppendEntries(entries);
         const QString destination = tree.makeFolder(QStringLiteral("out%1").arg(round));
         StoppingPump stopping;
-        stopping.stopAt = round == 0 ? 2 : 1 + int(random() % 26);
+        // The first round stops inside the large copy, the second never.
+        stopping.stopAt = round == 0 ? 2 : round == 1 ? 0 : 1 + int(random() % 26);
         CopyReport report;
         ui.clear();
         const CopyRunResult result =
