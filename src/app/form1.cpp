@@ -291,12 +291,12 @@ void Form1::startCopying() {
                        .started = [&] { button->setText(kStopCopyingCaption); }});
 }
 
-bool Form1::runStoppable(const QObject* by, const std::function<void()>& command) {
+bool Form1::runStoppable(QWidget* by, const std::function<void()>& command) {
     if (m_stoppable && m_stoppable == by) {
         m_pump.requestStop();
         return false;
     }
-    const QScopedValueRollback<const QObject*> stoppable(m_stoppable, by);
+    const QScopedValueRollback<QWidget*> stoppable(m_stoppable, by);
     // A stop asked for before, that no command took, is not this one's.
     m_pump.clearStop();
     const auto forget = qScopeGuard([this] { m_pump.clearStop(); });
@@ -441,6 +441,9 @@ void Form1::setPointer(Pointer pointer) {
     setCursor(cursor);
     for (QWidget* widget : findChildren<QWidget*>())
         widget->setCursor(cursor);
+    // The one control that takes a click while a command works looks like it.
+    if (pointer == Pointer::Busy && m_stoppable && m_stoppable != this)
+        m_stoppable->setCursor(Qt::ArrowCursor);
 }
 
 void Form1::prepareMouseMoves() {

@@ -92,7 +92,7 @@ public:
 
     // The command the user can stop now (its button, or Esc), if any: the
     // button that started it, or the window for a drop.
-    const QObject* stoppable() const { return m_stoppable; }
+    const QWidget* stoppable() const { return m_stoppable; }
 
 public Q_SLOTS:
     void PushButton1_Click();
@@ -130,7 +130,7 @@ private:
     // Runs a command that `by` (its button, or the window) or Esc can stop;
     // false, having run nothing, when `by` started the command in hand, which
     // is then asked to stop.
-    bool runStoppable(const QObject* by, const std::function<void()>& command);
+    bool runStoppable(QWidget* by, const std::function<void()>& command);
     bool stopsCommand(const QObject* receiver, const QEvent* event) const;
 
     std::unique_ptr<Ui::Form1> m_controls;
@@ -146,7 +146,7 @@ private:
     NoDesktopIntegration m_noDesktop;
     DesktopIntegration* m_desktop;
     LongCommandReport* m_copyReport = nullptr; // while a copy run goes
-    const QObject* m_stoppable = nullptr;      // runStoppable
+    QWidget* m_stoppable = nullptr;            // runStoppable
     HomePageDraw m_homePageDraw;
     QString m_programFolder;
 

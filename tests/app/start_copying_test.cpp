@@ -60,9 +60,11 @@ TEST(StartCopying, StopOrEscEndsTheRunAndNothingElseTakesInput) {
             form->copyList().AppendEntry(
                 setup.tree.writeFile(QStringLiteral("in/%1.txt").arg(i), "x"));
         QString captionDuring;
+        Qt::CursorShape stopCursor = Qt::BlankCursor;
         QTest::qWait(20); // so that the run's first chance lets events through
         QTimer::singleShot(0, form.get(), [&] {
             captionDuring = ui.PushButton2->text();
+            stopCursor = ui.PushButton2->cursor().shape();
             QTest::mouseClick(ui.PushButton6, Qt::LeftButton); // would clear the list
             QTest::keyClick(ui.Text1, Qt::Key_A);              // would change the destination
             stop(*form);
@@ -70,6 +72,7 @@ TEST(StartCopying, StopOrEscEndsTheRunAndNothingElseTakesInput) {
         QTest::mouseClick(ui.PushButton2, Qt::LeftButton);
 
         EXPECT_EQ(captionDuring, "Stop Copying");
+        EXPECT_EQ(stopCursor, Qt::ArrowCursor); // the rest of the window shows the busy one
         const int copied = int(QDir(destination).entryList(QDir::Files).size());
         EXPECT_LT(copied, kEntries);
         EXPECT_EQ(setup.ui.messageTexts(), QStringList{StoppedMessage(copied, kEntries)});
