@@ -43,14 +43,14 @@ void CopyReport::add(QStringView source, CopyOutcome outcome, bool plainTarget,
         m_failures.emplace_back(row, details);
 }
 
-const QString* CopyReport::find(const std::vector<std::pair<int, QString>>& texts, int row) {
+const QString* RowText(const RowTexts& texts, int row) {
     const auto at = std::lower_bound(texts.begin(), texts.end(), row,
                                      [](const auto& entry, int r) { return entry.first < r; });
     return at != texts.end() && at->first == row ? &at->second : nullptr;
 }
 
 QString CopyReport::target(int row) const {
-    if (const QString* own = find(m_targets, row))
+    if (const QString* own = RowText(m_targets, row))
         return *own;
     return PlainTarget(m_folder, source(row).toString());
 }
@@ -62,7 +62,7 @@ QString CopyReport::outcomeText(int row) const {
 }
 
 QString CopyReport::failure(int row) const {
-    const QString* text = find(m_failures, row);
+    const QString* text = RowText(m_failures, row);
     return text ? *text : QString();
 }
 

@@ -27,6 +27,11 @@ inline constexpr int kCopyOutcomeCount = 8;
 // "not copied: stopped", "skipped: same content as".
 QString CopyOutcomeText(CopyOutcome outcome);
 
+// Texts kept for some rows only, ascending by row.
+using RowTexts = std::vector<std::pair<int, QString>>;
+// The text kept for the row, or none.
+const QString* RowText(const RowTexts& texts, int row);
+
 // The last copy run, entry by entry, kept cheaply: one outcome byte per entry
 // and the source texts packed; a target is kept only where it is not the plain
 // one, a failure's description only for a failure.
@@ -58,13 +63,11 @@ public:
     QString countsLine() const;
 
 private:
-    static const QString* find(const std::vector<std::pair<int, QString>>& texts, int row);
-
     QString m_folder;
     EntryStore m_sources;
     std::vector<CopyOutcome> m_outcomes;
-    std::vector<std::pair<int, QString>> m_targets;  // rows with a target of their own, ascending
-    std::vector<std::pair<int, QString>> m_failures; // rows with details, ascending
+    RowTexts m_targets;  // rows with a target of their own
+    RowTexts m_failures; // rows with details
     std::array<int, kCopyOutcomeCount> m_counts{};
 };
 

@@ -136,12 +136,6 @@ CopyOutcome ExpectedOutcome(PreviewAction action) {
     return CopyOutcome::Failed;
 }
 
-const QString* TargetPreview::rowText(const std::vector<std::pair<int, QString>>& texts, int row) {
-    const auto it = std::lower_bound(texts.begin(), texts.end(), row,
-                                     [](const auto& entry, int r) { return entry.first < r; });
-    return it != texts.end() && it->first == row ? &it->second : nullptr;
-}
-
 void TargetPreview::add(PreviewAction action, Naming naming, CollisionCounter number,
                         quint8 notes) {
     m_rows.push_back({action, naming, notes, number});
@@ -152,8 +146,8 @@ QString TargetPreview::target(int row, QStringView source) const {
     if (m_destination != Destination::Found)
         return {};
     if (action(row) == PreviewAction::SkippedSameContent)
-        return m_folder + *rowText(m_sameAs, row);
-    if (const QString* spelt = rowText(m_spellings, row))
+        return m_folder + *RowText(m_sameAs, row);
+    if (const QString* spelt = RowText(m_spellings, row))
         return *spelt;
     return targetNamedBy(row, source, m_naming);
 }
@@ -181,7 +175,7 @@ QString TargetPreview::actionText(int row, QStringView source) const {
     if (m_destination != Destination::Found)
         return text;
     if (action(row) == PreviewAction::SkippedSameContent)
-        return text + u' ' + *rowText(m_sameAs, row);
+        return text + u' ' + *RowText(m_sameAs, row);
     QStringList notes;
     NameChanges changes = 0;
     NameForDestination(FileNameOfPath(source.toString()), m_naming, &changes);

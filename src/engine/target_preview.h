@@ -83,8 +83,6 @@ private:
     void add(PreviewAction action, Naming naming = Naming::Plain, CollisionCounter number = 0,
              quint8 notes = 0);
     QString targetNamedBy(int row, QStringView source, const DestinationNaming& naming) const;
-    // The text kept for the row, if any (rows ascending).
-    static const QString* rowText(const std::vector<std::pair<int, QString>>& texts, int row);
 
     Destination m_destination = Destination::Found;
     QString m_folder;
@@ -92,9 +90,9 @@ private:
     std::vector<Row> m_rows;
     // Rows whose file replaced under rule 3 has its name in other case: the
     // name it keeps.
-    std::vector<std::pair<int, QString>> m_spellings;
+    RowTexts m_spellings;
     // Rows skipped for the same content: the name of the file already there.
-    std::vector<std::pair<int, QString>> m_sameAs;
+    RowTexts m_sameAs;
     bool m_skipSameContent = false;
     std::array<int, kPreviewActionCount> m_counts{};
 };

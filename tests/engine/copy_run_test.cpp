@@ -4,6 +4,7 @@
 #include "platform/platform_error.h"
 #include "report/error_report.h"
 #include "report/handler_identities.h"
+#include "support/doubles.h"
 #include "support/listing.h"
 #include "support/mounted_file_system.h"
 #include "support/permissions.h"
@@ -502,18 +503,6 @@ TEST_F(CopyRunTest, AFailedFlushIsReportedAtItsOwnStepAndDoneStillFollows) {
 // exactly the entries the report calls copied, each whole, and nothing else;
 // the entries after the stop are "not copied: stopped"; the message agrees.
 TEST_F(CopyRunTest, AStopAtAnyMomentLeavesExactlyTheReportedCopiesAndSaysSo) {
-    // Throws CommandStopped at paint stopAt, as a click on Stop would.
-    class StoppingPump final : public EventPump {
-    public:
-        void yield() override {}
-        void processNow() override {}
-        void keepPainting() override {
-            if (++paints == stopAt)
-                throw CommandStopped{};
-        }
-        int paints = 0;
-        int stopAt = 0;
-    };
     const QString big = source("big.bin", QByteArray(24 << 20, 'b'));
     QStringList sources;
     for (int i = 0; i < 12; ++i)
@@ -528,7 +517,7 @@ TEST_F(CopyRunTest, AStopAtAnyMomentLeavesExactlyTheReportedCopiesAndSaysSo) {
         list.ClearEntries();
         list.AppendEntries(entries);
         const QString destination = tree.makeFolder(QStringLiteral("out%1").arg(round));
-        StoppingPump stopping;
+        test::StoppingPump stopping;
         // The first round stops inside the large copy, the second never.
         stopping.stopAt = round == 0 ? 2 : round == 1 ? 0 : 1 + int(random() % 26);
         CopyReport report;

@@ -3,6 +3,7 @@
 #include "platform/platform_error.h"
 #include "report/handler_identities.h"
 #include "support/copy_list_entries.h"
+#include "support/doubles.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
@@ -16,19 +17,7 @@ using test::entries;
 using test::ScriptedUi;
 using test::TempTree;
 
-// Lets the loop run at every look and counts them; throws CommandStopped at
-// look stopAt, as a click on Stop would.
-class LookingPump final : public EventPump {
-public:
-    void yield() override {}
-    void processNow() override {}
-    void keepPainting() override {
-        if (++looks == stopAt)
-            throw CommandStopped{};
-    }
-    int looks = 0;
-    int stopAt = 0;
-};
+using test::StoppingPump;
 
 TEST(LoadListFile, EveryLineEndingGivesTheSameEntriesAndOnlyAFinalLoneLfAddsAnEmptyOne) {
     struct Case {
@@ -94,7 +83,7 @@ TEST(LoadListFile, ABigFileArrivesCompleteAndInOrderOrUpToAStop) {
     ScriptedUi ui;
     {
         CopyListModel stopped;
-        LookingPump pump;
+        StoppingPump pump;
         pump.stopAt = 3;
         EXPECT_THROW(LoadListFile(stopped, ui, path, pump), CommandStopped);
         ASSERT_GT(stopped.EntryCount(), 0);
@@ -103,9 +92,9 @@ TEST(LoadListFile, ABigFileArrivesCompleteAndInOrderOrUpToAStop) {
             EXPECT_EQ(stopped.EntryText(entry), "/data/file" + QString::number(entry - 1));
     }
     CopyListModel list;
-    LookingPump pump;
+    StoppingPump pump;
     LoadListFile(list, ui, path, pump);
-    EXPECT_GT(pump.looks, 1);
+    EXPECT_GT(pump.paints, 1);
     ASSERT_EQ(list.EntryCount(), count + 2); // the final LF adds an empty entry
     EXPECT_EQ(list.EntryText(1), "/data/file0");
     EXPECT_EQ(list.EntryText(123457), "/data/file123456");

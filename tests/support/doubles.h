@@ -32,6 +32,20 @@ private:
     Pointer m_current = Pointer::Default;
 };
 
+// Lets the loop run at every look (willRun) and counts the paints; throws
+// CommandStopped at paint stopAt (none when 0), as a click on Stop would.
+class StoppingPump final : public EventPump {
+public:
+    void yield() override {}
+    void processNow() override {}
+    void keepPainting() override {
+        if (++paints == stopAt)
+            throw CommandStopped{};
+    }
+    int paints = 0;
+    int stopAt = 0;
+};
+
 // A progress bar nobody looks at.
 class NoProgress final : public ProgressIndicator {
 public:
