@@ -11,7 +11,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace brassmoor {
@@ -39,21 +38,6 @@ bool wasCopied(CopyOutcome outcome) {
 QString containingFolder(const QString& entry) {
     const qsizetype cut = entry.lastIndexOf(kNativeSeparator);
     return cut <= 0 ? QString(kNativeSeparator) : entry.left(cut);
-}
-
-// Writes the whole file or nothing: the empty text, or why not.
-QString writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return why;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
 }
 
 } // namespace
@@ -165,7 +149,7 @@ void ListMenu::saveReport() {
                                   QStringLiteral("copy-report.csv")});
     if (path.isEmpty())
         return;
-    const QString why = writeWhole(path, CopyReportCsv(m_report));
+    const QString why = SaveCopyReport(m_report, path);
     if (!why.isEmpty())
         ShowPlainMessage(m_form.ui(), QStringLiteral("The report was not saved.\r\n") + path +
                                           QStringLiteral("\r\n") + why);

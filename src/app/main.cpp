@@ -1,4 +1,5 @@
 // Brassmoor: gathers files from many folders into one folder.
+#include "copy_command_line.h"
 #include "desktop/dbus_desktop_integration.h"
 #include "form1.h"
 #include "handler_guard.h"
@@ -23,7 +24,10 @@ std::optional<int> answerInformationOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs("Usage: brassmoor [QT OPTION]...\n"
-                       "Gathers files from many folders into one folder.\n"
+                       "  or:  brassmoor copy --to DIR [OPTION]... [PATH]...\n"
+                       "Gathers files from many folders into one folder: in its window, or\n"
+                       "with `copy` from the command line, without a display (see\n"
+                       "'brassmoor copy --help').\n"
                        "\n"
                        "  -h, --help     show this help and exit\n"
                        "      --version  show the version and exit\n"
@@ -46,6 +50,8 @@ int main(int argc, char** argv) {
     // Under a file-size limit a big copy must fail and be reported, not end the
     // program: the copier then sees EFBIG like any other failed write.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (brassmoor::WantsCopyCommand(argc, argv))
+        return brassmoor::RunCopyCommandLine(argc, argv);
     if (std::optional<int> status = answerInformationOption(argc, argv))
         return *status;
     QApplication app(argc, argv);

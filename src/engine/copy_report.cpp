@@ -100,21 +100,4 @@ QString CsvField(QStringView text) {
     return u'"' + field + u'"';
 }
 
-QByteArray CopyReportCsv(const CopyReport& report) {
-    QString text = QStringLiteral("#,Source,Target,Outcome,Details\r\n");
-    for (int row = 0; row < report.size(); ++row) {
-        text += QString::number(row + 1);
-        text += u',';
-        text += CsvField(report.source(row));
-        text += u',';
-        text += CsvField(report.target(row));
-        text += u',';
-        text += CsvField(report.outcomeText(row));
-        text += u',';
-        text += CsvField(report.failure(row));
-        text += QStringLiteral("\r\n");
-    }
-    return text.toUtf8();
-}
-
 } // namespace brassmoor

@@ -74,10 +74,6 @@ private:
 // The two texts joined by "; ", or the one that is not empty.
 QString JoinedDetails(const QString& first, const QString& second);
 
-// The report as CSV: UTF-8, a header row, CRLF line ends, fields quoted when
-// they hold a comma, a quote or a line break.
-QByteArray CopyReportCsv(const CopyReport& report);
-
 // One CSV field, quoted when needed.
 QString CsvField(QStringView text);
 

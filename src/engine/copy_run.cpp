@@ -15,7 +15,6 @@
 #include "report/trap.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -32,9 +31,14 @@ namespace {
 // the entries are copied are held back, since only those the report can list.
 class RunFailureBoxes final : public UiService {
 public:
-    explicit RunFailureBoxes(UiService& ui)
-        : m_ui(ui) {}
-    int heldBack() const { return m_heldBack; }
+    // With holdBack, failures while the entries are copied go to the report
+    // from the first on, and show no box.
+    RunFailureBoxes(UiService& ui, bool holdBack)
+        : m_ui(ui)
+        , m_holdBack(holdBack)
+        , m_heldBackFromStart(holdBack) {}
+    // The failures the user chose not to see (none when held back from the start).
+    int heldBackByUser() const { return m_heldBackFromStart ? 0 : m_heldBack; }
     void setCopyingEntries(bool copying) { m_copyingEntries = copying; }
     // The failures held back since the last call, other than the copy's own
     // (step 172, which the report gives anyway): their descriptions and steps.
@@ -43,7 +47,7 @@ public:
     MessageAnswer showMessage(const MessageRequest& request) override {
         if (m_holdBack && m_copyingEntries) {
             ++m_heldBack;
-            noteOtherFailure(request.text);
+            noteOtherFailure(request);
             return MessageAnswer::Ok;
         }
         MessageRequest offered = request;
@@ -58,21 +62,18 @@ public:
     QString browseForFolder(const QString& prompt) override { return m_ui.browseForFolder(prompt); }
 
 private:
-    // The report text starts with the description and names the step
-    // ("... at line 126").
-    void noteOtherFailure(const QString& text) {
-        static const QRegularExpression line(QStringLiteral("at line (\\d+)"));
-        const QString label = line.match(text).captured(1);
-        if (label == u"172")
+    void noteOtherFailure(const MessageRequest& request) {
+        if (!request.failure || request.failure->stepLabel == 172)
             return;
         if (!m_otherFailures.isEmpty())
             m_otherFailures += QStringLiteral("; ");
-        m_otherFailures += text.left(text.indexOf(QStringLiteral("\r\n"))) +
-                           QStringLiteral(" (at line ") + label + u')';
+        m_otherFailures += request.failure->description + QStringLiteral(" (at line ") +
+                           QString::number(request.failure->stepLabel) + u')';
     }
 
     UiService& m_ui;
-    bool m_holdBack = false;
+    bool m_holdBack;
+    bool m_heldBackFromStart;
     bool m_copyingEntries = false;
     int m_heldBack = 0;
     QString m_otherFailures;
@@ -260,7 +261,7 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
                       const std::function<void(const CopyRunResult&)>& finished, CopyReport* report,
                       const CopyRunOptions& options) {
-    RunFailureBoxes failureBoxes(ui);
+    RunFailureBoxes failureBoxes(ui, !options.failureBoxes);
     Trap trap(failureBoxes, handler_identity::PushButton2_Click);
     QString source;
     QString target;
@@ -311,6 +312,15 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
         &copier.writeBack(), way, options.skipSameContent);
     if (report)
         report->begin(folderPath);
+    // An entry's outcome, told to whoever listens as soon as the report has it.
+    const auto toReport = [&](QStringView entrySource, CopyOutcome outcome, bool plainTarget,
+                              const QString& entryTarget, const QString& details = {}) {
+        if (!report)
+            return;
+        report->add(entrySource, outcome, plainTarget, entryTarget, details);
+        if (options.reported)
+            options.reported(report->size() - 1);
+    };
     std::optional<SameContentIndex> sameContent;
     if (options.skipSameContent)
         sameContent.emplace(folderPath);
@@ -363,9 +373,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                 });
                 if (same) {
                     ++result.skipped;
-                    if (report)
-                        report->add(source, CopyOutcome::SameContent, false, folderPath + *same,
-                                    failureBoxes.takeOtherFailures());
+                    toReport(source, CopyOutcome::SameContent, false, folderPath + *same,
+                             failureBoxes.takeOtherFailures());
                     continue;
                 }
             }
@@ -375,9 +384,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                 ++result.copied;
                 shown.entryDone(found ? found->size : 0);
                 placed(found ? found->size : 0);
-                if (report)
-                    report->add(source, CopyOutcome::Copied, keptSourceName(source, target), target,
-                                JoinedDetails(QString(), failureBoxes.takeOtherFailures()));
+                toReport(source, CopyOutcome::Copied, keptSourceName(source, target), target,
+                         JoinedDetails(QString(), failureBoxes.takeOtherFailures()));
                 continue;
             }
             TestPlainTarget(trap, folderPath, placement, counter, target, foundAndRenamed,
@@ -385,10 +393,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
             found.reset();
             if (!trap.test(170, [&] { return FileFoundWithVersion(source, found); })) {
                 ++result.skipped;
-                if (report)
-                    report->add(source, CopyOutcome::Skipped,
-                                !renamed && keptSourceName(source, target), target,
-                                failureBoxes.takeOtherFailures());
+                toReport(source, CopyOutcome::Skipped, !renamed && keptSourceName(source, target),
+                         target, failureBoxes.takeOtherFailures());
                 continue;
             }
             // It stands for the source only while the source is still the very
@@ -450,19 +456,16 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
             shown.entryDone(found ? found->size : 0);
             if (outcome == &result.copied)
                 placed(found ? found->size : 0);
-            if (report)
-                report->add(source, reported,
-                            !renamed && !numbered && keptSourceName(source, target), target,
-                            JoinedDetails(failure, failureBoxes.takeOtherFailures()));
+            toReport(source, reported, !renamed && !numbered && keptSourceName(source, target),
+                     target, JoinedDetails(failure, failureBoxes.takeOtherFailures()));
         }
     } catch (const CommandStopped&) {
         // The copies made ahead go too, with the room they hold.
         ahead.stop();
+        result.stopped = true;
         result.notReached = n - i + 1;
-        if (report) {
-            for (int entry = i; entry <= n; ++entry)
-                report->add(list.EntryText(entry), CopyOutcome::Stopped, true, QString());
-        }
+        for (int entry = i; entry <= n && report; ++entry)
+            toReport(list.EntryText(entry), CopyOutcome::Stopped, true, QString());
     }
     failureBoxes.setCopyingEntries(false);
 
@@ -470,12 +473,13 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     // far. A stop during the flush ends the wait, not the flush.
     bool flushed = true;
     trap.step(180, [&] { flushed = flushWhilePainting(copier, pump, progress); });
+    result.stopped = result.stopped || !flushed;
 
     if (finished)
         finished(result);
 
     trap.step(182, [&] {
-        if (result.notReached == 0 && flushed) {
+        if (!result.stopped) {
             ShowPlainMessage(ui, kDoneMessage);
         } else {
             QString text = StoppedMessage(result.copied, n);
@@ -483,8 +487,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                 text += QStringLiteral("\r\n") + kStoppedBeforeDiskMessage;
             ShowPlainMessage(ui, text);
         }
-        if (failureBoxes.heldBack() > 0)
-            ShowPlainMessage(ui, HeldBackFailuresMessage(failureBoxes.heldBack()));
+        if (failureBoxes.heldBackByUser() > 0)
+            ShowPlainMessage(ui, HeldBackFailuresMessage(failureBoxes.heldBackByUser()));
     });
     trap.step(184, [&] { pointer.setPointer(Pointer::Default); });
     trap.step(186, [&] {

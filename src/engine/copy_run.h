@@ -46,6 +46,7 @@ struct CopyRunResult {
     int skipped = 0;              // no visible ordinary file there, or its own target
     int failed = 0;               // copies that failed and were reported
     int notReached = 0;           // the user stopped the run before them
+    bool stopped = false;         // before its last entry or before the flush ended
 };
 
 // Choices of a run beside the list, the destination and the rule.
@@ -63,6 +64,13 @@ struct CopyRunOptions {
     // For tests and measurements: place the copies in this way, whatever the
     // destination offers (FileCopier::setPlacementWay).
     std::optional<PlacementWay> placementWay = std::nullopt;
+    // Whether failures while the entries are copied show the error report box;
+    // when off they go to the report alone, from the first on (a caller that
+    // tells them from there, such as the command line, passes a report).
+    bool failureBoxes = true;
+    // Hears each entry as soon as the report has it, by its row (the report's
+    // size less one); must not throw.
+    std::function<void(int row)> reported = {};
     // Hears that the checks passed and the copying begins (the window then
     // turns its button into Stop); must not throw.
     std::function<void()> started = {};

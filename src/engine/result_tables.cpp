@@ -1,5 +1,7 @@
 #include "result_tables.h"
 
+#include <QSaveFile>
+
 namespace brassmoor {
 
 EntryTableModel::EntryTableModel(QStringList columns, QObject* parent)
@@ -66,6 +68,43 @@ QString CopyReportTableModel::cell(int row, int column) const {
     default:
         return m_report.failure(row);
     }
+}
+
+QByteArray TableCsv(const QAbstractItemModel& table) {
+    const int columns = table.columnCount();
+    QString text;
+    const auto endRow = [&] {
+        text.chop(1); // the last field's comma
+        text += QStringLiteral("\r\n");
+    };
+    for (int column = 0; column < columns; ++column)
+        text += CsvField(table.headerData(column, Qt::Horizontal).toString()) + u',';
+    endRow();
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int column = 0; column < columns; ++column)
+            text += CsvField(table.index(row, column).data().toString()) + u',';
+        endRow();
+    }
+    return text.toUtf8();
+}
+
+QByteArray CopyReportCsv(const CopyReport& report) {
+    return TableCsv(CopyReportTableModel(report));
+}
+
+QString SaveCopyReport(const CopyReport& report, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray bytes = CopyReportCsv(report);
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
 }
 
 } // namespace brassmoor

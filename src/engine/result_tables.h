@@ -62,4 +62,16 @@ private:
 // The column both tables search when the user types.
 inline constexpr int kSourceColumn = 1;
 
+// A table as CSV, as it shows: UTF-8, the header row, then every row's
+// display texts; CRLF line ends, fields quoted when they hold a comma, a
+// quote or a line break.
+QByteArray TableCsv(const QAbstractItemModel& table);
+
+// The report as the report window shows it ("Save As…").
+QByteArray CopyReportCsv(const CopyReport& report);
+
+// Writes the report's CSV to the file whole or not at all: the empty text, or
+// why not.
+QString SaveCopyReport(const CopyReport& report, const QString& path);
+
 } // namespace brassmoor

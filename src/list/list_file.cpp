@@ -32,18 +32,11 @@ void appendPieces(QByteArrayView line, EntryStore& entries) {
     appendPiece(line.sliced(start));
 }
 
-} // namespace
-
-void LoadListFile(CopyListModel& list, UiService& ui, const QString& path, EventPump& pump) {
-    if (!FileExists(path)) {
-        ShowPlainMessage(ui, kFileNotFoundMessage);
-        return;
-    }
-    // A file read between two turns of the event loop reaches the model in
-    // one insertion.
+// A file read between two turns of the event loop reaches the model in one
+// insertion.
+void appendLines(TextLineReader& reader, CopyListModel& list, EventPump& pump) {
     EntryStore entries;
     try {
-        TextLineReader reader(path);
         for (int lines = 1; !reader.atEnd(); ++lines) {
             appendPieces(reader.readRawLineView(), entries);
             if (lines % kLinesPerLook == 0 && pump.willRun()) {
@@ -58,6 +51,22 @@ void LoadListFile(CopyListModel& list, UiService& ui, const QString& path, Event
         throw;
     }
     list.AppendEntries(std::move(entries));
+}
+
+} // namespace
+
+void LoadListFile(CopyListModel& list, UiService& ui, const QString& path, EventPump& pump) {
+    if (!FileExists(path)) {
+        ShowPlainMessage(ui, kFileNotFoundMessage);
+        return;
+    }
+    TextLineReader reader(path);
+    appendLines(reader, list, pump);
+}
+
+void LoadListFromStandardInput(CopyListModel& list, EventPump& pump) {
+    TextLineReader reader{TextLineReader::StandardInput{}};
+    appendLines(reader, list, pump);
 }
 
 void LoadListFiles(CopyListModel& list, UiService& ui, EventPump& pump) {

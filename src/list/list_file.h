@@ -21,6 +21,9 @@ inline const QString kFileNotFoundMessage = QStringLiteral("File not found");
 // stop (CommandStopped) passes on after them.
 void LoadListFile(CopyListModel& list, UiService& ui, const QString& path, EventPump& pump);
 
+// Appends every line of standard input as LoadListFile appends a file's.
+void LoadListFromStandardInput(CopyListModel& list, EventPump& pump);
+
 // "Load List Of Files From Text File": loads every list file chosen in the
 // open-file dialog, in order; a chosen path whose attributes cannot be read gets
 // the bad-name message and the others are still loaded. Trapped with its own

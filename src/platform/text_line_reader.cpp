@@ -63,6 +63,12 @@ TextLineReader::TextLineReader(const QString& path) {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
+TextLineReader::TextLineReader(StandardInput)
+    : m_fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    if (m_fd < 0)
+        throw PlatformError::fromErrno(errno);
+}
+
 TextLineReader::~TextLineReader() {
     if (m_fd >= 0)
         ::close(m_fd);

@@ -18,6 +18,10 @@ QString DecodeLine(QByteArrayView bytes);
 class TextLineReader {
 public:
     explicit TextLineReader(const QString& path);
+    // Reads standard input, whatever it is (a pipe, a terminal): the command
+    // line's list of paths. Standard input itself stays open.
+    struct StandardInput {};
+    explicit TextLineReader(StandardInput);
     ~TextLineReader();
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;

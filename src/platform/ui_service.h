@@ -17,6 +17,13 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Warning };
 enum class MessageAnswer { Ok, Yes, No };
 
+// What an error report box tells, as data: the failure's own description and
+// the label of the step that failed.
+struct FailureFacts {
+    QString description;
+    int stepLabel = 0;
+};
+
 struct MessageRequest {
     QString text; // may hold "\r", "\r\n"; shown as line breaks
     QString title = kApplicationTitle;
@@ -26,6 +33,8 @@ struct MessageRequest {
     // goes to *checkBoxTicked (which it also starts from).
     QString checkBoxText = QString();
     bool* checkBoxTicked = nullptr;
+    // Set on an error report box only: the failure the text reports.
+    std::optional<FailureFacts> failure = std::nullopt;
 };
 
 struct OpenFileRequest {

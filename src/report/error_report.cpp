@@ -15,6 +15,7 @@ void ShowErrorReport(UiService& ui, const QString& description, const QString& i
     request.text = ErrorReportText(description, identity, stepLabel, extra);
     request.title = kErrorReportTitle;
     request.icon = MessageIcon::Warning;
+    request.failure = FailureFacts{description, stepLabel};
     ui.showMessage(request);
 }
 

@@ -4,6 +4,7 @@
 // may place copies.
 #include "engine/copy_report.h"
 #include "engine/copy_run.h"
+#include "engine/result_tables.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"

@@ -19,9 +19,10 @@ const std::map<QString, QStringList> kAllowedIncludes = {
     {"report", {"report", "platform"}},
     {"list", {"list", "report", "platform"}},
     {"engine", {"engine", "list", "report", "platform"}},
+    {"cli", {"cli", "engine", "list", "report", "platform"}},
     {"gui", {"gui", "platform"}},
     {"desktop", {"desktop", "platform"}},
-    {"app", {"app", "gui", "desktop", "engine", "list", "report", "platform"}},
+    {"app", {"app", "cli", "gui", "desktop", "engine", "list", "report", "platform"}},
 };
 
 // The folders that may use Qt Gui and Widgets, and with them the dialogs.
