@@ -60,8 +60,8 @@ std::optional<DuplicateRule> ruleNamed(const QString& name) {
 // Written by hand rather than with QCommandLineParser, which keeps each
 // option's values apart from the paths: the order of --list files and paths
 // between each other is the order of the entries.
-std::variant<CopyArguments, HelpWanted, UsageError> ParseCopyArguments(
-    const QStringList& arguments) {
+std::variant<CopyArguments, HelpWanted, UsageError>
+ParseCopyArguments(const QStringList& arguments) {
     CopyArguments parsed;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -78,7 +78,8 @@ std::variant<CopyArguments, HelpWanted, UsageError> ParseCopyArguments(
         const QString name = equals < 0 ? argument : argument.left(equals);
         const OptionSpec* spec = nullptr;
         for (const OptionSpec& option : kOptions) {
-            if (name == option.longName || (!option.shortName.isEmpty() && name == option.shortName))
+            if (name == option.longName ||
+                (!option.shortName.isEmpty() && name == option.shortName))
                 spec = &option;
         }
         if (!spec)

@@ -37,6 +37,7 @@ struct UsageError {
 
 // The arguments after `copy`. "--name=value" and "--name value" are both
 // understood; "--" ends the options.
-std::variant<CopyArguments, HelpWanted, UsageError> ParseCopyArguments(const QStringList& arguments);
+std::variant<CopyArguments, HelpWanted, UsageError>
+ParseCopyArguments(const QStringList& arguments);
 
 } // namespace brassmoor

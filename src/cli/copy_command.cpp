@@ -90,8 +90,8 @@ int stoppedStatus(const InterruptPump& pump) {
 
 } // namespace
 
-int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stored,
-                   std::FILE* out, std::FILE* err) {
+int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stored, std::FILE* out,
+                   std::FILE* err) {
     InterruptPump pump;
     TerminalUi ui(err);
     CopyListModel list;
@@ -142,12 +142,12 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
         if (failure.isEmpty())
             return;
         ++failedRows;
-        ui.say(QStringLiteral("cannot copy ") + report.source(row).toString() + QStringLiteral(" to ") +
-               report.target(row) + QStringLiteral(": ") + failure);
+        ui.say(QStringLiteral("cannot copy ") + report.source(row).toString() +
+               QStringLiteral(" to ") + report.target(row) + QStringLiteral(": ") + failure);
     };
-    const CopyRunResult result =
-        RunCopy(list, destination, [rule] { return rule; }, ui, pointer, progress, pump, {},
-                &report, options);
+    const CopyRunResult result = RunCopy(
+        list, destination, [rule] { return rule; }, ui, pointer, progress, pump, {}, &report,
+        options);
     progress.clear();
     ui.setProgress(nullptr);
     if (!started)
@@ -164,8 +164,8 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
     }
     if (result.stopped)
         return stoppedStatus(pump);
-    const bool allWell = inputsRead && reportSaved && result.failed == 0 && failedRows == 0 &&
-                         !ui.failureShown();
+    const bool allWell =
+        inputsRead && reportSaved && result.failed == 0 && failedRows == 0 && !ui.failureShown();
     return allWell ? kCopySucceeded : kCopySomeFailed;
 }
 

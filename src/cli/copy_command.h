@@ -24,7 +24,7 @@ inline constexpr int kCopyNotStarted = 2;
 // the destination, asking nothing. Failures go to `err` one line each; the
 // preview's CSV goes to `out`. Ctrl-C stops it as the window's Stop does.
 // Returns the exit status.
-int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stored,
-                   std::FILE* out, std::FILE* err);
+int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stored, std::FILE* out,
+                   std::FILE* err);
 
 } // namespace brassmoor

@@ -91,9 +91,9 @@ struct CommandCase {
     // "{in}" and "{out}" stand for the two folders.
     QStringList arguments;
     int status;
-    QString err; // every line standard error must hold, in order
-    QStringList names;   // the destination afterwards
-    QByteArray input = {};  // standard input
+    QString err;               // every line standard error must hold, in order
+    QStringList names;         // the destination afterwards
+    QByteArray input = {};     // standard input
     QString storedOption = {}; // the rule the window remembered
     std::function<void(test::TempTree&)> prepare = {};
 };
@@ -133,54 +133,93 @@ TEST_P(CommandCases, ExitsCopiesAndSaysAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandCases,
     ::testing::Values(
-        CommandCase{"counter", {"--to", "{out}", "--rule", "counter", "{in}"}, 0, "",
+        CommandCase{"counter",
+                    {"--to", "{out}", "--rule", "counter", "{in}"},
+                    0,
+                    "",
                     {"c.txt", "c1.txt", "x.txt", "x2.txt"}},
-        CommandCase{"relative_paths", {"--to=out", "--rule=counter", "in/c.txt", "--", "in/a"}, 0,
-                    "", {"c.txt", "c1.txt", "x.txt"}},
-        CommandCase{"overwrite", {"--to", "{out}", "--rule", "overwrite", "{in}/c.txt"}, 0, "",
-                    kUntouched},
-        CommandCase{"same_content",
-                    {"--to", "{out}", "-r", "counter", "--skip-same-content", "{in}/c.txt",
-                     "{in}/c.txt"},
-                    0, "", {"c.txt", "c1.txt"}},
-        CommandCase{"stored_rule", {"--to", "{out}", "{in}/c.txt"}, 0, "", {"c.txt", "c1.txt"},
-                    {}, "2"},
-        CommandCase{"rule_not_stored", {"--to", "{out}", "-r", "overwrite", "{in}/c.txt"}, 0, "",
-                    kUntouched, {}, "2"},
-        CommandCase{"list_file", {"--to", "{out}", "-r", "counter", "--list", "{in}/list.txt"}, 0,
-                    "", {"c.txt", "c1.txt", "x.txt"}, {}, {},
-                    [](test::TempTree& tree) {
-                        tree.writeFile("in/list.txt", (tree.at("in/a/x.txt") + "\r\n" +
-                                                       tree.at("in/c.txt") + "\r\n")
-                                                          .toUtf8());
-                    }},
-        CommandCase{"standard_input", {"--to", "{out}", "-r", "counter", "-"}, 0, "",
-                    {"c.txt", "c1.txt", "x.txt"}, "{in}/a/x.txt\n{in}/c.txt"},
-        CommandCase{"missing_inputs",
-                    {"--to", "{out}", "-r", "counter", "{in}/nope", "-l", "{in}/nolist",
-                     "{in}/c.txt"},
-                    1,
-                    "brassmoor: cannot add {in}/nope: File not found\n"
-                    "brassmoor: cannot read list {in}/nolist: File not found\n",
-                    {"c.txt", "c1.txt"}},
+        CommandCase{"relative_paths",
+                    {"--to=out", "--rule=counter", "in/c.txt", "--", "in/a"},
+                    0,
+                    "",
+                    {"c.txt", "c1.txt", "x.txt"}},
+        CommandCase{
+            "overwrite", {"--to", "{out}", "--rule", "overwrite", "{in}/c.txt"}, 0, "", kUntouched},
+        CommandCase{
+            "same_content",
+            {"--to", "{out}", "-r", "counter", "--skip-same-content", "{in}/c.txt", "{in}/c.txt"},
+            0,
+            "",
+            {"c.txt", "c1.txt"}},
+        CommandCase{
+            "stored_rule", {"--to", "{out}", "{in}/c.txt"}, 0, "", {"c.txt", "c1.txt"}, {}, "2"},
+        CommandCase{"rule_not_stored",
+                    {"--to", "{out}", "-r", "overwrite", "{in}/c.txt"},
+                    0,
+                    "",
+                    kUntouched,
+                    {},
+                    "2"},
+        CommandCase{
+            "list_file",
+            {"--to", "{out}", "-r", "counter", "--list", "{in}/list.txt"},
+            0,
+            "",
+            {"c.txt", "c1.txt", "x.txt"},
+            {},
+            {},
+            [](test::TempTree& tree) {
+                tree.writeFile(
+                    "in/list.txt",
+                    (tree.at("in/a/x.txt") + "\r\n" + tree.at("in/c.txt") + "\r\n").toUtf8());
+            }},
+        CommandCase{"standard_input",
+                    {"--to", "{out}", "-r", "counter", "-"},
+                    0,
+                    "",
+                    {"c.txt", "c1.txt", "x.txt"},
+                    "{in}/a/x.txt\n{in}/c.txt"},
+        CommandCase{
+            "missing_inputs",
+            {"--to", "{out}", "-r", "counter", "{in}/nope", "-l", "{in}/nolist", "{in}/c.txt"},
+            1,
+            "brassmoor: cannot add {in}/nope: File not found\n"
+            "brassmoor: cannot read list {in}/nolist: File not found\n",
+            {"c.txt", "c1.txt"}},
         CommandCase{"copy_fails",
-                    {"--to", "{out}", "-r", "overwrite", "{in}/a/x.txt", "{in}/c.txt"}, 1,
+                    {"--to", "{out}", "-r", "overwrite", "{in}/a/x.txt", "{in}/c.txt"},
+                    1,
                     "brassmoor: cannot copy {in}/a/x.txt to {out}/x.txt: " +
                         QString::fromLocal8Bit(strerror(EISDIR)) + "\n",
-                    {"c.txt", "x.txt"}, {}, {},
+                    {"c.txt", "x.txt"},
+                    {},
+                    {},
                     [](test::TempTree& tree) { tree.makeFolder("out/x.txt"); }},
         CommandCase{"no_files", {"--to", "{out}"}, 2, "brassmoor: No files added.\n", kUntouched},
-        CommandCase{"no_destination", {"{in}/c.txt"}, 2,
-                    "brassmoor: You forgot to input destination\n", kUntouched},
-        CommandCase{"destination_missing", {"--to", "{out}/none", "{in}/c.txt"}, 2,
-                    "brassmoor: Destination not found\n", kUntouched},
-        CommandCase{"destination_a_file", {"--to", "{out}/c.txt", "{in}/c.txt"}, 2,
-                    "brassmoor: Destination not found\n", kUntouched},
-        CommandCase{"unknown_rule", {"--to", "{out}", "--rule", "newest", "{in}"}, 2,
+        CommandCase{"no_destination",
+                    {"{in}/c.txt"},
+                    2,
+                    "brassmoor: You forgot to input destination\n",
+                    kUntouched},
+        CommandCase{"destination_missing",
+                    {"--to", "{out}/none", "{in}/c.txt"},
+                    2,
+                    "brassmoor: Destination not found\n",
+                    kUntouched},
+        CommandCase{"destination_a_file",
+                    {"--to", "{out}/c.txt", "{in}/c.txt"},
+                    2,
+                    "brassmoor: Destination not found\n",
+                    kUntouched},
+        CommandCase{"unknown_rule",
+                    {"--to", "{out}", "--rule", "newest", "{in}"},
+                    2,
                     "brassmoor: unknown rule newest (path, counter or overwrite)\n"
                     "Try 'brassmoor copy --help' for more.\n",
                     kUntouched},
-        CommandCase{"value_missing", {"{in}", "--to"}, 2,
+        CommandCase{"value_missing",
+                    {"{in}", "--to"},
+                    2,
                     "brassmoor: --to needs a value\nTry 'brassmoor copy --help' for more.\n",
                     kUntouched}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
@@ -189,8 +228,8 @@ TEST_F(CopyCommand, HelpDescribesTheCommand) {
     const Ran ran = run({"--help"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_TRUE(ran.out.startsWith("Usage: brassmoor copy --to DIR")) << ran.out.toStdString();
-    for (const char* option : {"--list", "--rule", "--skip-same-content", "--dry-run", "--report",
-                               "--quiet", "130"})
+    for (const char* option :
+         {"--list", "--rule", "--skip-same-content", "--dry-run", "--report", "--quiet", "130"})
         EXPECT_TRUE(ran.out.contains(QLatin1StringView(option))) << option;
 }
 
@@ -224,9 +263,9 @@ TEST_F(CopyCommand, ReportIsTheWindowsCsvAndAFailedSaveIsAFailure) {
     const QString report = tree.at("report.csv");
     const Ran ran = run({"--to", out(), "-r", "counter", "--report", report, in("c.txt")});
     EXPECT_EQ(ran.status, 0);
-    EXPECT_EQ(test::TempTree::readFile(report),
-              "#,Source,Target,Outcome,Details\r\n1," + in("c.txt").toUtf8() + "," +
-                  (out() + "/c1.txt").toUtf8() + ",renamed,\r\n");
+    EXPECT_EQ(test::TempTree::readFile(report), "#,Source,Target,Outcome,Details\r\n1," +
+                                                    in("c.txt").toUtf8() + "," +
+                                                    (out() + "/c1.txt").toUtf8() + ",renamed,\r\n");
 
     const QString folder = tree.makeFolder("taken.csv");
     const Ran unsaved = run({"--to", out(), "-r", "counter", "--report", folder, in("c.txt")});
@@ -285,8 +324,7 @@ TEST_F(CopyCommand, CtrlCDuringTheCopyStopsLikeStop) {
     const QString report = tree.at("report.csv");
     QProcess program;
     start(program, {"--to", out(), "-r", "counter", "--report", report, tree.at("big")});
-    while (test::namesIn(out()).size() == kUntouched.size() &&
-           program.state() == QProcess::Running)
+    while (test::namesIn(out()).size() == kUntouched.size() && program.state() == QProcess::Running)
         QThread::usleep(500);
     ::kill(pid_t(program.processId()), SIGINT);
     const Ran ran = finish(program);
