@@ -40,16 +40,33 @@ program=$root/usr/lib/brassmoor/brassmoor
 # The packaged, stripped program still runs (no display needed for this).
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)" = "Brassmoor $version" ] ||
     fail "the packaged program does not tell its version"
+# The command line copies without a display, from the installed program.
+copied=$scratch/copy
+mkdir -p "$copied/in/a" "$copied/in/b" "$copied/out"
+echo one >"$copied/in/a/x.txt"
+echo two >"$copied/in/b/x.txt"
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$copied/config" \
+    "$program" copy -q --rule counter --to "$copied/out" "$copied/in" ||
+    fail "the packaged program's copy command failed"
+[ "$(cat "$copied"/out/*.txt | sort | tr '\n' ' ')" = "one two " ] ||
+    fail "the packaged program's copy command did not copy both files"
 
 desktop=$root/usr/share/applications/brassmoor.desktop
 metainfo=$root/usr/share/metainfo/io.velmora.Brassmoor.metainfo.xml
 manual=$root/usr/share/man/man1/brassmoor.1.gz
-for file in "$desktop" "$metainfo" "$manual" "$root/usr/share/doc/brassmoor/copyright" \
+completion=$root/usr/share/bash-completion/completions/brassmoor
+for file in "$desktop" "$metainfo" "$manual" "$completion" "$root/usr/share/doc/brassmoor/copyright" \
     "$root/usr/share/doc/brassmoor/changelog.gz"; do
     [ -f "$file" ] || fail "missing ${file#"$root"}"
 done
 gzip -t "$manual" 2>/dev/null || fail "the manual page is not gzip-compressed"
 grep -q '^Keywords=' "$desktop" || fail "the desktop entry has no keywords"
+zcat "$manual" | grep -q '^\.SH COPY COMMAND' || fail "the manual page lacks the copy command"
+# The completion offers the rules after --rule.
+bash -c 'source /usr/share/bash-completion/bash_completion 2>/dev/null; source "$1"
+    COMP_WORDS=(brassmoor copy --rule ""); COMP_CWORD=3; COMP_LINE="brassmoor copy --rule "
+    COMP_POINT=${#COMP_LINE}; _brassmoor brassmoor "" --rule; echo "${COMPREPLY[*]}"' _ "$completion" |
+    grep -qx 'path counter overwrite' || fail "the bash completion does not offer the rules"
 
 # Every hicolor size, each picture as large as its folder says.
 for size in 16 24 32 48 64 128 256 512; do
