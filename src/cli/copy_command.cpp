@@ -16,6 +16,8 @@
 #include "platform/terminal.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace brassmoor {
 
@@ -92,17 +94,13 @@ int stoppedStatus(const InterruptPump& pump) {
 
 int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stored, std::FILE* out,
                    std::FILE* err) {
-    InterruptPump pump;
     TerminalUi ui(err);
     CopyListModel list;
-    bool inputsRead = true;
-    try {
-        inputsRead = addInputs(arguments.inputs, list, ui, pump);
-    } catch (const CommandStopped&) {
-    }
-    // A stop while the list was being made copies nothing.
-    if (pump.stoppedBy() != 0)
-        return stoppedStatus(pump);
+    // Until the list is made Ctrl-C ends the program as it ends any other:
+    // nothing has been written yet, and a read of a terminal or a pipe that
+    // waits for more is not left waiting.
+    NoEventPump listing;
+    const bool inputsRead = addInputs(arguments.inputs, list, ui, listing);
 
     const QString destination = IsBlankDestination(arguments.destination)
                                     ? arguments.destination
@@ -111,13 +109,18 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
 
     if (!passesChecks(list, destination, ui))
         return kCopyNotStarted;
+    InterruptPump pump;
     if (arguments.dryRun) {
         try {
             const TargetPreview preview = PreviewTargets(
                 list, destination, rule, pump, stored.replaceForbidden, arguments.skipSameContent);
             const QByteArray csv = TableCsv(PreviewTableModel(preview, list));
-            std::fwrite(csv.constData(), 1, size_t(csv.size()), out);
-            std::fflush(out);
+            if (std::fwrite(csv.constData(), 1, size_t(csv.size()), out) != size_t(csv.size()) ||
+                std::fflush(out) != 0) {
+                ui.say(QStringLiteral("cannot write the preview: ") +
+                       QString::fromLocal8Bit(std::strerror(errno)));
+                return kCopySomeFailed;
+            }
         } catch (const CommandStopped&) {
             return stoppedStatus(pump);
         }

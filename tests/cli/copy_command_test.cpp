@@ -300,18 +300,17 @@ TEST_F(CopyCommand, ShowsProgressOnATerminalOnly) {
     EXPECT_TRUE(run({"--to", out(), "-r", "counter", in()}).err.isEmpty());
 }
 
-// Ctrl-C while the list is still being read copies nothing.
-TEST_F(CopyCommand, CtrlCWhileTheListIsReadCopiesNothing) {
+// Ctrl-C while the list is still being read ends the program at once, and
+// nothing is copied.
+TEST_F(CopyCommand, CtrlCWhileTheListIsReadEndsAtOnce) {
     QProcess program;
     start(program, {"--to", out(), "-r", "counter", "-"});
     program.write((in("c.txt") + "\n").toUtf8());
     program.waitForBytesWritten();
     QThread::msleep(200);
     ::kill(pid_t(program.processId()), SIGINT);
-    QThread::msleep(100);
-    program.closeWriteChannel();
-    const Ran ran = finish(program);
-    EXPECT_EQ(ran.status, 130);
+    ASSERT_TRUE(program.waitForFinished(10000)) << "still waiting for the list";
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(test::namesIn(out()), kUntouched);
 }
 
