@@ -35,6 +35,9 @@ public:
     QString inputBox(const QString&, const QString&) override { return {}; }
     QString openFiles(const OpenFileRequest&) override { return {}; }
     QString browseForFolder(const QString&) override { return {}; }
+    int chooseContextMenuItem(const ContextMenuRequest&) override { return -1; }
+    void showTable(const TableRequest&) override {}
+    QString saveFileName(const SaveFileRequest&) override { return {}; }
 };
 
 class NoProgress final : public ProgressIndicator {
@@ -107,7 +110,7 @@ int run(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     const CopyRunResult result = RunCopy(
-        list, QString::fromUtf8(argv[i]), [rule] { return rule; }, ui, pointer, progress, pump, {},
+        list, QString::fromUtf8(argv[i]), [rule] { return rule; }, {ui, pointer, progress, pump},
         nullptr, CopyRunOptions{.workers = workers, .skipSameContent = skipSameContent});
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf(

@@ -32,6 +32,9 @@ public:
     QString inputBox(const QString&, const QString&) override { return {}; }
     QString openFiles(const OpenFileRequest&) override { return {}; }
     QString browseForFolder(const QString&) override { return folder; }
+    int chooseContextMenuItem(const ContextMenuRequest&) override { return -1; }
+    void showTable(const TableRequest&) override {}
+    QString saveFileName(const SaveFileRequest&) override { return {}; }
 };
 
 // Prints the result and ends the process at once: freeing a million entries is

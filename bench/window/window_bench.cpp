@@ -79,6 +79,7 @@ public:
     QString inputBox(const QString&, const QString&) override { return pruneText; }
     QString openFiles(const OpenFileRequest&) override { return listFile; }
     QString browseForFolder(const QString&) override { return folder; }
+    QString saveFileName(const SaveFileRequest&) override { return {}; }
 
     // The menu answers with `menuChoice`; the real table window is shown and
     // closed again once it has been painted.

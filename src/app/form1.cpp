@@ -280,15 +280,17 @@ void Form1::startCopying() {
     const QScopedValueRollback<LongCommandReport*> reporting(m_copyReport, &report);
     const QString destination = destinationText();
     RunCopy(
-        m_copyList, destination, [this] { return duplicateRule(); }, ui(), *this, *this, m_pump,
-        [&](const CopyRunResult& result) {
-            report.finish();
-            copyFinished({result.copied, result.skipped, result.failed}, destination);
-        },
+        m_copyList, destination, [this] { return duplicateRule(); }, {ui(), *this, *this, m_pump},
         m_listMenu->reportForRun(),
-        CopyRunOptions{.replaceForbidden = m_store.replaceForbidden(),
-                       .skipSameContent = m_store.skipSameContent(),
-                       .started = [&] { button->setText(kStopCopyingCaption); }});
+        CopyRunOptions{
+            .replaceForbidden = m_store.replaceForbidden(),
+            .skipSameContent = m_store.skipSameContent(),
+            .finished =
+                [&](const CopyRunResult& result) {
+                    report.finish();
+                    copyFinished({result.copied, result.skipped, result.failed}, destination);
+                },
+            .started = [&] { button->setText(kStopCopyingCaption); }});
 }
 
 bool Form1::runStoppable(QWidget* by, const std::function<void()>& command) {

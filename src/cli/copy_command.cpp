@@ -149,7 +149,7 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
                QStringLiteral(" to ") + report.target(row) + QStringLiteral(": ") + failure);
     };
     const CopyRunResult result = RunCopy(
-        list, destination, [rule] { return rule; }, ui, pointer, progress, pump, {}, &report,
+        list, destination, [rule] { return rule; }, {ui, pointer, progress, pump}, &report,
         options);
     progress.clear();
     ui.setProgress(nullptr);

@@ -24,6 +24,9 @@ public:
     QString inputBox(const QString&, const QString&) override { return {}; }
     QString openFiles(const OpenFileRequest&) override { return {}; }
     QString browseForFolder(const QString&) override { return {}; }
+    int chooseContextMenuItem(const ContextMenuRequest&) override { return -1; }
+    void showTable(const TableRequest&) override {}
+    QString saveFileName(const SaveFileRequest&) override { return {}; }
 
 private:
     std::FILE* m_err;

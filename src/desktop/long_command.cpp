@@ -60,28 +60,8 @@ void CountingEventPump::yield() {
     m_inner.yield();
 }
 
-MessageAnswer DialogTimedUi::showMessage(const MessageRequest& request) {
-    const MessageAnswer answer = m_inner.showMessage(request);
+void DialogTimedUi::dialogClosed() {
     m_report.restart();
-    return answer;
-}
-
-QString DialogTimedUi::inputBox(const QString& prompt, const QString& title) {
-    QString text = m_inner.inputBox(prompt, title);
-    m_report.restart();
-    return text;
-}
-
-QString DialogTimedUi::openFiles(const OpenFileRequest& request) {
-    QString result = m_inner.openFiles(request);
-    m_report.restart();
-    return result;
-}
-
-QString DialogTimedUi::browseForFolder(const QString& prompt) {
-    QString folder = m_inner.browseForFolder(prompt);
-    m_report.restart();
-    return folder;
 }
 
 } // namespace brassmoor

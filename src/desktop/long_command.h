@@ -66,18 +66,15 @@ private:
 
 // The command's own dialogs; the time the user spends in one is not the
 // command's.
-class DialogTimedUi final : public UiService {
+class DialogTimedUi final : public ForwardingUiService {
 public:
     DialogTimedUi(UiService& inner, LongCommandReport& report)
-        : m_inner(inner)
+        : ForwardingUiService(inner)
         , m_report(report) {}
-    MessageAnswer showMessage(const MessageRequest& request) override;
-    QString inputBox(const QString& prompt, const QString& title) override;
-    QString openFiles(const OpenFileRequest& request) override;
-    QString browseForFolder(const QString& prompt) override;
 
 private:
-    UiService& m_inner;
+    void dialogClosed() override;
+
     LongCommandReport& m_report;
 };
 

@@ -29,12 +29,12 @@ namespace {
 // The run's error reports, each offering to hold back the rest of the run's
 // failures; those then go into the run's report alone. Only failures while
 // the entries are copied are held back, since only those the report can list.
-class RunFailureBoxes final : public UiService {
+class RunFailureBoxes final : public ForwardingUiService {
 public:
     // With holdBack, failures while the entries are copied go to the report
     // from the first on, and show no box.
     RunFailureBoxes(UiService& ui, bool holdBack)
-        : m_ui(ui)
+        : ForwardingUiService(ui)
         , m_holdBack(holdBack)
         , m_heldBackFromStart(holdBack) {}
     // The failures the user chose not to see (none when held back from the start).
@@ -53,13 +53,8 @@ public:
         MessageRequest offered = request;
         offered.checkBoxText = kHoldBackFailuresText;
         offered.checkBoxTicked = &m_holdBack;
-        return m_ui.showMessage(offered);
+        return ForwardingUiService::showMessage(offered);
     }
-    QString inputBox(const QString& prompt, const QString& title) override {
-        return m_ui.inputBox(prompt, title);
-    }
-    QString openFiles(const OpenFileRequest& request) override { return m_ui.openFiles(request); }
-    QString browseForFolder(const QString& prompt) override { return m_ui.browseForFolder(prompt); }
 
 private:
     void noteOtherFailure(const MessageRequest& request) {
@@ -71,7 +66,6 @@ private:
                            QString::number(request.failure->stepLabel) + u')';
     }
 
-    UiService& m_ui;
     bool m_holdBack;
     bool m_heldBackFromStart;
     bool m_copyingEntries = false;
@@ -257,10 +251,13 @@ bool FolderFound(const QString& destinationText) {
 }
 
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
-                      const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
-                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
-                      const std::function<void(const CopyRunResult&)>& finished, CopyReport* report,
+                      const std::function<DuplicateRule()>& ruleInForce,
+                      const CopyRunServices& services, CopyReport* report,
                       const CopyRunOptions& options) {
+    UiService& ui = services.ui;
+    PointerControl& pointer = services.pointer;
+    ProgressIndicator& progress = services.progress;
+    EventPump& pump = services.pump;
     RunFailureBoxes failureBoxes(ui, !options.failureBoxes);
     Trap trap(failureBoxes, handler_identity::PushButton2_Click);
     QString source;
@@ -475,8 +472,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     trap.step(180, [&] { flushed = flushWhilePainting(copier, pump, progress); });
     result.stopped = result.stopped || !flushed;
 
-    if (finished)
-        finished(result);
+    if (options.finished)
+        options.finished(result);
 
     trap.step(182, [&] {
         if (!result.stopped) {

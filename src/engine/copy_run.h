@@ -49,6 +49,15 @@ struct CopyRunResult {
     bool stopped = false;         // before its last entry or before the flush ended
 };
 
+// What a run shows and hears through: the window's, the command line's or a
+// test's.
+struct CopyRunServices {
+    UiService& ui;
+    PointerControl& pointer;
+    ProgressIndicator& progress;
+    EventPump& pump;
+};
+
 // Choices of a run beside the list, the destination and the rule.
 struct CopyRunOptions {
     // Worker threads copying the entries ahead: the machine's cores when
@@ -71,6 +80,9 @@ struct CopyRunOptions {
     // Hears each entry as soon as the report has it, by its row (the report's
     // size less one); must not throw.
     std::function<void(int row)> reported = {};
+    // Hears the counts after the last entry and before "Done." is shown, so
+    // the desktop can be told while the box waits for the user; must not throw.
+    std::function<void(const CopyRunResult&)> finished = {};
     // Hears that the checks passed and the copying begins (the window then
     // turns its button into Stop); must not throw.
     std::function<void()> started = {};
@@ -92,10 +104,6 @@ struct CopyRunOptions {
 // Under rules 1 and 2 no existing file is ever replaced: a name that turns out
 // to be taken gets the run's counter in front of its extension, advancing until
 // the name is free. A source that is its own target is left alone.
-//
-// `finished`, when given, hears the counts after the last entry and before
-// "Done." is shown, so the desktop can be told while the box waits for the
-// user; it must not throw.
 //
 // Every error report box offers a check box that holds back the run's later
 // failures: they then show no box, and after "Done." one message tells how
@@ -126,9 +134,8 @@ struct CopyRunOptions {
 // Throws only CommandAbandoned (from the pump, when the window closes); the
 // copies in flight then vanish and no name holds a partial file.
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
-                      const std::function<DuplicateRule()>& ruleInForce, UiService& ui,
-                      PointerControl& pointer, ProgressIndicator& progress, EventPump& pump,
-                      const std::function<void(const CopyRunResult&)>& finished = {},
-                      CopyReport* report = nullptr, const CopyRunOptions& options = {});
+                      const std::function<DuplicateRule()>& ruleInForce,
+                      const CopyRunServices& services, CopyReport* report = nullptr,
+                      const CopyRunOptions& options = {});
 
 } // namespace brassmoor

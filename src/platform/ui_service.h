@@ -96,16 +96,59 @@ public:
     // separator except for the root, or the empty text when nothing was chosen.
     virtual QString browseForFolder(const QString& prompt) = 0;
 
-    // A service that has none of these shows nothing and answers like Cancel.
-
     // Pops up a menu; the index of the chosen item, or -1 when none was.
-    virtual int chooseContextMenuItem(const ContextMenuRequest&) { return -1; }
+    virtual int chooseContextMenuItem(const ContextMenuRequest& request) = 0;
 
     // Modal; returns when the user closes it.
-    virtual void showTable(const TableRequest&) {}
+    virtual void showTable(const TableRequest& request) = 0;
 
     // Modal save-file dialog: the chosen path, or the empty text when cancelled.
-    virtual QString saveFileName(const SaveFileRequest&) { return {}; }
+    virtual QString saveFileName(const SaveFileRequest& request) = 0;
+};
+
+// A service that hands every dialog to another one. A wrapper derives from it
+// and overrides what it changes, so a dialog added to UiService reaches the
+// inner service without the wrapper being touched.
+class ForwardingUiService : public UiService {
+public:
+    explicit ForwardingUiService(UiService& inner)
+        : m_inner(inner) {}
+
+    MessageAnswer showMessage(const MessageRequest& request) override {
+        return afterDialog(m_inner.showMessage(request));
+    }
+    QString inputBox(const QString& prompt, const QString& title) override {
+        return afterDialog(m_inner.inputBox(prompt, title));
+    }
+    QString openFiles(const OpenFileRequest& request) override {
+        return afterDialog(m_inner.openFiles(request));
+    }
+    QString browseForFolder(const QString& prompt) override {
+        return afterDialog(m_inner.browseForFolder(prompt));
+    }
+    int chooseContextMenuItem(const ContextMenuRequest& request) override {
+        return afterDialog(m_inner.chooseContextMenuItem(request));
+    }
+    void showTable(const TableRequest& request) override {
+        m_inner.showTable(request);
+        dialogClosed();
+    }
+    QString saveFileName(const SaveFileRequest& request) override {
+        return afterDialog(m_inner.saveFileName(request));
+    }
+
+protected:
+    UiService& inner() { return m_inner; }
+    // Called once the inner service's dialog has closed.
+    virtual void dialogClosed() {}
+
+private:
+    template <typename Answer> Answer afterDialog(Answer answer) {
+        dialogClosed();
+        return answer;
+    }
+
+    UiService& m_inner;
 };
 
 // A plain OK box with the application title and no icon.

@@ -87,6 +87,9 @@ public:
             throw PlatformError("Picker broke");
         return folder;
     }
+    int chooseContextMenuItem(const ContextMenuRequest&) override { return -1; }
+    void showTable(const TableRequest&) override {}
+    QString saveFileName(const SaveFileRequest&) override { return {}; }
     bool fail = true;
     QString folder;
     std::vector<MessageRequest> shown;

@@ -131,7 +131,7 @@ RunRecord runCase(test::TempTree& tree, const QString& root, quint32 seed, Dupli
     NoEventPump pump;
     CopyReport report;
     const CopyRunResult result = RunCopy(
-        list, root + "/dest/", [rule] { return rule; }, ui, pointer, progress, pump, {}, &report,
+        list, root + "/dest/", [rule] { return rule; }, {ui, pointer, progress, pump}, &report,
         options);
     RunRecord record;
     for (const auto& shown : ui.messages())

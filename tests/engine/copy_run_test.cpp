@@ -72,22 +72,18 @@ private:
     RunLog& m_log;
 };
 
-class LoggingUi final : public UiService {
+class LoggingUi final : public ForwardingUiService {
 public:
     LoggingUi(test::ScriptedUi& inner, RunLog& log)
-        : m_inner(inner)
+        : ForwardingUiService(inner)
         , m_log(log) {}
     MessageAnswer showMessage(const MessageRequest& request) override {
         m_log.events << (request.title == kErrorReportTitle ? QStringLiteral("report")
                                                             : "message " + request.text);
-        return m_inner.showMessage(request);
+        return ForwardingUiService::showMessage(request);
     }
-    QString inputBox(const QString& p, const QString& t) override { return m_inner.inputBox(p, t); }
-    QString openFiles(const OpenFileRequest& r) override { return m_inner.openFiles(r); }
-    QString browseForFolder(const QString& p) override { return m_inner.browseForFolder(p); }
 
 private:
-    test::ScriptedUi& m_inner;
     RunLog& m_log;
 };
 
@@ -119,8 +115,7 @@ protected:
     CopyRunResult run(const QString& destination, DuplicateRule rule,
                       CopyReport* report = nullptr) {
         return RunCopy(
-            list, destination, [rule] { return rule; }, logged, pointer, progress, pump, {},
-            report);
+            list, destination, [rule] { return rule; }, {logged, pointer, progress, pump}, report);
     }
     QString source(const QString& relative, const QByteArray& bytes) {
         return tree.writeFile("src/" + relative, bytes);
@@ -404,8 +399,8 @@ TEST_F(CopyRunTest, CopiesMadeAheadLeaveANearlyFullDestinationToTheEntriesInOrde
     QStringList names[2];
     for (int workers : {0, 3}) {
         CopyReport report;
-        RunCopy(list, small, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer, progress,
-                pump, {}, &report, {.workers = workers});
+        RunCopy(list, small, [] { return DuplicateRule::CounterAtEnd; },
+                {logged, pointer, progress, pump}, &report, {.workers = workers});
         for (int row = 0; row < report.size(); ++row)
             outcomes[workers > 0] << CopyOutcomeText(report.outcome(row));
         names[workers > 0] = namesIn(small);
@@ -486,9 +481,8 @@ TEST_F(CopyRunTest, AFailedFlushIsReportedAtItsOwnStepAndDoneStillFollows) {
     } movingAway;
     movingAway.from = destination;
     movingAway.to = tree.at("moved");
-    RunCopy(
-        list, destination + "/", [] { return DuplicateRule::CounterAtEnd; }, logged, pointer,
-        movingAway, pump);
+    RunCopy(list, destination + "/", [] { return DuplicateRule::CounterAtEnd; },
+            {logged, pointer, movingAway, pump});
     QList<int> labels;
     for (const auto& shown : ui.messages())
         if (shown.request.title == kErrorReportTitle)
@@ -523,8 +517,8 @@ TEST_F(CopyRunTest, AStopAtAnyMomentLeavesExactlyTheReportedCopiesAndSaysSo) {
         CopyReport report;
         ui.clear();
         const CopyRunResult result =
-            RunCopy(list, destination, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer,
-                    progress, stopping, {}, &report, {.workers = int(random() % 3)});
+            RunCopy(list, destination, [] { return DuplicateRule::CounterAtEnd; },
+                    {logged, pointer, progress, stopping}, &report, {.workers = int(random() % 3)});
 
         const int n = int(entries.size());
         ASSERT_EQ(report.size(), n);
@@ -666,7 +660,7 @@ TEST_F(CopyRunTest, SameContentIsSkippedAndEverythingElseGoesAsWithoutTheOption)
             list.AppendEntry(source(QStringLiteral("same%1/").arg(n) + relative, bytes));
         CopyReport report;
         const CopyRunResult result =
-            RunCopy(list, destination, [&] { return c.rule; }, logged, pointer, progress, pump, {},
+            RunCopy(list, destination, [&] { return c.rule; }, {logged, pointer, progress, pump},
                     &report, {.skipSameContent = c.skip});
         QStringList outcomes;
         for (int row = 0; row < report.size(); ++row)
@@ -703,8 +697,8 @@ TEST_F(CopyRunTest, SameContentIsDecidedByTheBytesThereNow) {
     rewriting.path = changing;
     list.AppendEntries({changing, changing});
     CopyReport report;
-    RunCopy(list, destination, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer,
-            rewriting, pump, {}, &report, {.skipSameContent = true});
+    RunCopy(list, destination, [] { return DuplicateRule::CounterAtEnd; },
+            {logged, pointer, rewriting, pump}, &report, {.skipSameContent = true});
     EXPECT_EQ(report.outcomeText(1), "renamed");
     EXPECT_EQ(content(destination + "/a.txt"), "A");
     EXPECT_EQ(content(destination + "/a1.txt"), "Z");
@@ -715,8 +709,8 @@ TEST_F(CopyRunTest, SameContentIsDecidedByTheBytesThereNow) {
     list.AppendEntry(source("locked/a.txt", "A"));
     const std::optional<int> status = test::exitStatusWithoutPermissionOverrides([&] {
         CopyReport inChild;
-        RunCopy(list, locked, [] { return DuplicateRule::CounterAtEnd; }, logged, pointer, progress,
-                pump, {}, &inChild, {.skipSameContent = true});
+        RunCopy(list, locked, [] { return DuplicateRule::CounterAtEnd; },
+                {logged, pointer, progress, pump}, &inChild, {.skipSameContent = true});
         return inChild.outcome(0) == CopyOutcome::Renamed ? 0 : 1;
     });
     if (!status)
@@ -729,9 +723,8 @@ TEST_F(CopyRunTest, AFailedRuleTestTakesItsTrueBranch) {
     const QString b = source("b/r.txt", "b");
     list.AppendEntries({a, b});
     tree.makeFolder("out");
-    RunCopy(
-        list, out(), []() -> DuplicateRule { throw std::runtime_error("no rule"); }, logged,
-        pointer, progress, pump);
+    RunCopy(list, out(), []() -> DuplicateRule { throw std::runtime_error("no rule"); },
+            {logged, pointer, progress, pump});
     // The rule is asked for each entry; a failed question counts as rule 1.
     EXPECT_EQ(ui.messageTexts(),
               (QStringList{reportText("no rule", 132, a, out("r.txt")),

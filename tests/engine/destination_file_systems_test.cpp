@@ -129,8 +129,9 @@ protected:
             << name.toStdString();
     }
     CopyRunResult copy(DuplicateRule rule, CopyReport& report, bool replaceForbidden = true) {
-        return RunCopy(list, destination->path(), [rule] { return rule; }, ui, pointer, progress,
-                       pump, {}, &report, {.replaceForbidden = replaceForbidden});
+        return RunCopy(list, destination->path(), [rule] { return rule; },
+                       {ui, pointer, progress, pump}, &report,
+                       {.replaceForbidden = replaceForbidden});
     }
 
     test::TempTree sources;

@@ -83,8 +83,8 @@ TEST(HeldBackFailures, TickingTheBoxHoldsBackTheRestOfTheEntries) {
         test::ScriptedPump pump;
         CopyReport report;
         const CopyRunResult result = RunCopy(
-            list, tree.at("out"), [] { return DuplicateRule::Overwrite; }, ui, pointer, progress,
-            pump, {}, &report);
+            list, tree.at("out"), [] { return DuplicateRule::Overwrite; },
+            {ui, pointer, progress, pump}, &report);
 
         EXPECT_EQ(result.failed, 3);
         EXPECT_EQ(result.copied, 1);

@@ -129,8 +129,8 @@ TEST_F(TargetPreviewTest, EveryRowMatchesWhatTheRunThenDoes) {
 
             CopyReport report;
             const CopyRunResult result =
-                RunCopy(list, tree.at("out"), [rule] { return rule; }, ui, pointer, progress, pump,
-                        {}, &report, {.skipSameContent = skipSame});
+                RunCopy(list, tree.at("out"), [rule] { return rule; },
+                        {ui, pointer, progress, pump}, &report, {.skipSameContent = skipSame});
             ASSERT_EQ(preview.size(), entries);
             ASSERT_EQ(report.size(), entries);
             int copied = 0;
