@@ -1,5 +1,7 @@
 #include "copy_arguments.h"
 
+#include <utility>
+
 namespace brassmoor {
 
 const char* const kCopyUsage =
@@ -7,14 +9,15 @@ const char* const kCopyUsage =
     "Copies files into the one folder DIR, naming duplicates as the window does.\n"
     "\n"
     "A PATH that is a folder adds every file below it (names starting with \"~\"\n"
-    "left out); a PATH of \"-\" reads a list of paths from standard input.\n"
-    "Entries are copied in the order given.\n"
+    "and hidden folders left out); a PATH of \"-\" reads a list of paths from\n"
+    "standard input. Entries are copied in the order given; hidden files are\n"
+    "skipped, as in the window.\n"
     "\n"
     "  -t, --to DIR             the destination folder (must exist)\n"
     "  -l, --list FILE          add the paths listed in FILE, one per line\n"
     "  -r, --rule RULE          for a name that is taken: path (rename from the\n"
-    "                           source's folders), counter (a number before the\n"
-    "                           extension) or overwrite; by default the rule\n"
+    "                           destination's folders), counter (a number before\n"
+    "                           the extension) or overwrite; by default the rule\n"
     "                           chosen in the window\n"
     "      --skip-same-content  skip a file whose bytes are already in DIR\n"
     "  -n, --dry-run            print what would happen, as CSV, and copy nothing\n"
@@ -64,9 +67,19 @@ std::variant<CopyArguments, HelpWanted, UsageError>
 ParseCopyArguments(const QStringList& arguments) {
     CopyArguments parsed;
     bool optionsEnded = false;
+    bool destinationGiven = false;
+    bool standardInputRead = false;
+    // Standard input holds one list; a second "-" would silently read nothing.
+    const auto readsStandardInput = [&](const QString& text) {
+        if (text != u"-")
+            return false;
+        return std::exchange(standardInputRead, true);
+    };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
+            if (readsStandardInput(argument))
+                return UsageError{QStringLiteral("- (standard input) is given twice")};
             parsed.inputs.append({CopyInput::Kind::Path, argument});
             continue;
         }
@@ -99,8 +112,12 @@ ParseCopyArguments(const QStringList& arguments) {
         if (option == "--help")
             return HelpWanted{};
         if (option == "--to") {
+            if (std::exchange(destinationGiven, true))
+                return UsageError{QStringLiteral("--to is given twice")};
             parsed.destination = value;
         } else if (option == "--list") {
+            if (readsStandardInput(value))
+                return UsageError{QStringLiteral("- (standard input) is given twice")};
             parsed.inputs.append({CopyInput::Kind::ListFile, value});
         } else if (option == "--rule") {
             parsed.rule = ruleNamed(value);

@@ -15,6 +15,7 @@
 #include "platform/platform_error.h"
 #include "platform/terminal.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +23,26 @@
 namespace brassmoor {
 
 namespace {
+
+// The list file's entries without the empty ones: a path list piped from
+// another command ends in a line break, which the window's import keeps as an
+// empty entry that can only be skipped.
+void appendListed(CopyListModel& list, const CopyListModel& read) {
+    QList<QString> entries;
+    entries.reserve(read.EntryCount());
+    for (int entry = 1; entry <= read.EntryCount(); ++entry) {
+        if (!read.EntryView(entry).isEmpty())
+            entries.append(read.EntryText(entry));
+    }
+    list.AppendEntries(entries);
+}
+
+// A path as the command line gives it, relative to here, made absolute, so
+// that the report and the path-based names show where the files really are;
+// a trailing separator goes.
+QString absolutePath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 // The entries of every input, in order. False when an input could not be
 // read (the others are still added).
@@ -37,21 +58,21 @@ bool addInputs(const QList<CopyInput>& inputs, CopyListModel& list, TerminalUi& 
                 allRead = false;
                 continue;
             }
+            CopyListModel read;
             try {
                 if (standardInput)
-                    LoadListFromStandardInput(list, pump);
+                    LoadListFromStandardInput(read, pump);
                 else
-                    LoadListFile(list, ui, input.text, pump);
+                    LoadListFile(read, ui, input.text, pump);
             } catch (const PlatformError& error) {
                 ui.say(QStringLiteral("cannot read list ") + input.text + QStringLiteral(": ") +
                        error.description());
                 allRead = false;
             }
+            appendListed(list, read);
             continue;
         }
-        // Relative paths are taken from here, so that the report and the
-        // path-based names show where the files really are.
-        const QString path = QFileInfo(input.text).absoluteFilePath();
+        const QString path = absolutePath(input.text);
         if (!FileExists(path)) {
             ui.say(QStringLiteral("cannot add ") + input.text + QStringLiteral(": ") +
                    kFileNotFoundMessage);
@@ -104,11 +125,18 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
 
     const QString destination = IsBlankDestination(arguments.destination)
                                     ? arguments.destination
-                                    : QFileInfo(arguments.destination).absoluteFilePath();
+                                    : absolutePath(arguments.destination);
     const DuplicateRule rule = arguments.rule.value_or(stored.rule);
 
     if (!passesChecks(list, destination, ui))
         return kCopyNotStarted;
+    // A report that could not be saved is found out before the copy, not after.
+    if (!arguments.reportPath.isEmpty() &&
+        !isFolder(QFileInfo(absolutePath(arguments.reportPath)).absolutePath())) {
+        ui.say(QStringLiteral("cannot write the report to ") + arguments.reportPath +
+               QStringLiteral(": its folder does not exist"));
+        return kCopyNotStarted;
+    }
     InterruptPump pump;
     if (arguments.dryRun) {
         try {
@@ -124,7 +152,7 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
         } catch (const CommandStopped&) {
             return stoppedStatus(pump);
         }
-        return inputsRead ? kCopySucceeded : kCopySomeFailed;
+        return inputsRead && !ui.failureShown() ? kCopySucceeded : kCopySomeFailed;
     }
 
     TerminalProgress progress(err, arguments.quiet ? std::nullopt : StandardErrorTerminalColumns(),
@@ -145,8 +173,8 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
         if (failure.isEmpty())
             return;
         ++failedRows;
-        ui.say(QStringLiteral("cannot copy ") + report.source(row).toString() +
-               QStringLiteral(" to ") + report.target(row) + QStringLiteral(": ") + failure);
+        ui.sayLine(QStringLiteral("cannot copy ") + report.source(row).toString() +
+                   QStringLiteral(" to ") + report.target(row) + QStringLiteral(": ") + failure);
     };
     const CopyRunResult result = RunCopy(
         list, destination, [rule] { return rule; }, {ui, pointer, progress, pump}, &report,

@@ -10,12 +10,36 @@ TerminalUi::TerminalUi(std::FILE* err, TerminalProgress* progress)
     : m_err(err)
     , m_progress(progress) {}
 
+namespace {
+
+QString escapedControls(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c.category() == QChar::Other_Control)
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
 void TerminalUi::say(const QString& text) {
-    if (m_progress)
-        m_progress->clear();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     for (const QString& line : text.split(lineEnd, Qt::SkipEmptyParts))
-        std::fputs(("brassmoor: " + line + u'\n').toLocal8Bit().constData(), m_err);
+        sayLine(line);
+}
+
+void TerminalUi::sayLine(const QString& text) {
+    if (m_progress)
+        m_progress->clear();
+    std::fputs(("brassmoor: " + escapedControls(text) + u'\n').toLocal8Bit().constData(), m_err);
     std::fflush(m_err);
 }
 

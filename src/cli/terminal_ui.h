@@ -16,6 +16,9 @@ public:
 
     // Prints "brassmoor: TEXT", one such line per line of the text.
     void say(const QString& text);
+    // Prints "brassmoor: TEXT" as one line whatever it holds: a line break or
+    // another control character (in a file name) is written as an escape.
+    void sayLine(const QString& text);
     // Whether an error report was shown.
     bool failureShown() const { return m_failureShown; }
     void setProgress(TerminalProgress* progress) { m_progress = progress; }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <utility>
 
 namespace brassmoor {
 
@@ -41,8 +42,14 @@ InterruptPump::InterruptPump() {
     sigemptyset(&action.sa_mask);
     // System calls go on after the handler: the stop is seen at the next yield.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &g_previousInt);
-    sigaction(SIGTERM, &action, &g_previousTerm);
+    // A signal the program was started ignoring (a job started in the
+    // background of a shell script ignores Ctrl-C) stays ignored.
+    for (auto [signal, previous] :
+         {std::pair{SIGINT, &g_previousInt}, {SIGTERM, &g_previousTerm}}) {
+        sigaction(signal, nullptr, previous);
+        if (previous->sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 InterruptPump::~InterruptPump() {

@@ -11,8 +11,9 @@ namespace brassmoor {
 // the program at once: the copies in flight then vanish with it, and no final
 // name holds a partial file.
 //
-// At most one exists at a time; it takes the two signals while it lives and
-// gives them back as it found them.
+// At most one exists at a time; it takes the two signals while it lives
+// (unless they were ignored when the program started) and gives them back as
+// it found them.
 class InterruptPump final : public EventPump {
 public:
     InterruptPump();

@@ -9,6 +9,7 @@
 #include "support/temp_tree.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -96,6 +97,7 @@ struct CommandCase {
     QByteArray input = {};     // standard input
     QString storedOption = {}; // the rule the window remembered
     std::function<void(test::TempTree&)> prepare = {};
+    QByteArray cTxt = "old"; // the destination's c.txt afterwards
 };
 
 void PrintTo(const CommandCase& row, std::ostream* out) {
@@ -126,6 +128,7 @@ TEST_P(CommandCases, ExitsCopiesAndSaysAsExpected) {
     expectedErr.replace("{in}", in()).replace("{out}", out());
     EXPECT_EQ(ran.err, expectedErr);
     EXPECT_EQ(test::namesIn(out()), row.names);
+    EXPECT_EQ(test::TempTree::readFile(out() + "/c.txt"), row.cTxt);
     // A rule given on the command line is not remembered.
     EXPECT_EQ(settings().value("Option").toString(), row.storedOption);
 }
@@ -143,8 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     {"c.txt", "c1.txt", "x.txt"}},
-        CommandCase{
-            "overwrite", {"--to", "{out}", "--rule", "overwrite", "{in}/c.txt"}, 0, "", kUntouched},
+        CommandCase{"trailing_separators",
+                    {"--to", "{out}/", "-r", "counter", "{in}/a/"},
+                    0,
+                    "",
+                    {"c.txt", "x.txt"}},
+        CommandCase{"overwrite",
+                    {"--to", "{out}", "--rule", "overwrite", "{in}/c.txt"},
+                    0,
+                    "",
+                    kUntouched,
+                    {},
+                    {},
+                    {},
+                    "4"},
         CommandCase{
             "same_content",
             {"--to", "{out}", "-r", "counter", "--skip-same-content", "{in}/c.txt", "{in}/c.txt"},
@@ -159,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     kUntouched,
                     {},
-                    "2"},
+                    "2",
+                    {},
+                    "4"},
         CommandCase{
             "list_file",
             {"--to", "{out}", "-r", "counter", "--list", "{in}/list.txt"},
@@ -178,7 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     {"c.txt", "c1.txt", "x.txt"},
-                    "{in}/a/x.txt\n{in}/c.txt"},
+                    "{in}/a/x.txt\n{in}/c.txt\n"},
+        // A list's empty lines name nothing.
+        CommandCase{"blank_input",
+                    {"--to", "{out}", "-"},
+                    2,
+                    "brassmoor: No files added.\n",
+                    kUntouched,
+                    "\n\r\n"},
         CommandCase{
             "missing_inputs",
             {"--to", "{out}", "-r", "counter", "{in}/nope", "-l", "{in}/nolist", "{in}/c.txt"},
@@ -186,15 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
             "brassmoor: cannot add {in}/nope: File not found\n"
             "brassmoor: cannot read list {in}/nolist: File not found\n",
             {"c.txt", "c1.txt"}},
+        // One line per failure, also for a name with a line break.
         CommandCase{"copy_fails",
-                    {"--to", "{out}", "-r", "overwrite", "{in}/a/x.txt", "{in}/c.txt"},
+                    {"--to", "{out}", "-r", "overwrite", "{in}/n\nl.txt", "{in}/c.txt"},
                     1,
-                    "brassmoor: cannot copy {in}/a/x.txt to {out}/x.txt: " +
+                    "brassmoor: cannot copy {in}/n\\nl.txt to {out}/n\\nl.txt: " +
                         QString::fromLocal8Bit(strerror(EISDIR)) + "\n",
-                    {"c.txt", "x.txt"},
+                    {"c.txt", "n\nl.txt"},
                     {},
                     {},
-                    [](test::TempTree& tree) { tree.makeFolder("out/x.txt"); }},
+                    [](test::TempTree& tree) {
+                        tree.writeFile("in/n\nl.txt", "5");
+                        tree.makeFolder("out/n\nl.txt");
+                    },
+                    "4"},
         CommandCase{"no_files", {"--to", "{out}"}, 2, "brassmoor: No files added.\n", kUntouched},
         CommandCase{"no_destination",
                     {"{in}/c.txt"},
@@ -211,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "brassmoor: Destination not found\n",
                     kUntouched},
+        CommandCase{"report_folder_missing",
+                    {"--to", "{out}", "--report", "{in}/none/r.csv", "{in}/c.txt"},
+                    2,
+                    "brassmoor: cannot write the report to {in}/none/r.csv: its folder does not "
+                    "exist\n",
+                    kUntouched},
         CommandCase{"unknown_rule",
                     {"--to", "{out}", "--rule", "newest", "{in}"},
                     2,
@@ -221,6 +256,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"{in}", "--to"},
                     2,
                     "brassmoor: --to needs a value\nTry 'brassmoor copy --help' for more.\n",
+                    kUntouched},
+        CommandCase{"standard_input_twice",
+                    {"--to", "{out}", "-", "--list", "-"},
+                    2,
+                    "brassmoor: - (standard input) is given twice\n"
+                    "Try 'brassmoor copy --help' for more.\n",
+                    kUntouched},
+        CommandCase{"destination_twice",
+                    {"--to", "{out}", "--to", "{in}", "{in}/c.txt"},
+                    2,
+                    "brassmoor: --to is given twice\nTry 'brassmoor copy --help' for more.\n",
                     kUntouched}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
