@@ -2,7 +2,8 @@
 
 #include "app/settings_store.h"
 #include "cli/copy_command.h"
-#include "engine/destination_and_rule.h"
+#include "engine/destination.h"
+#include "engine/stored_rule.h"
 #include "platform/qt_settings_area.h"
 
 #include <QCoreApplication>

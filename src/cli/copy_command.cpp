@@ -84,14 +84,6 @@ bool addInputs(const QList<CopyInput>& inputs, CopyListModel& list, TerminalUi& 
     return allRead;
 }
 
-bool isFolder(const QString& path) {
-    try {
-        return QueryAttributes(path).folder;
-    } catch (const PlatformError&) {
-        return false;
-    }
-}
-
 // The window's checks before a copy, with its messages, and one more: a
 // destination that is a file is not found either, where the window would go on
 // and fail every entry.
@@ -100,7 +92,7 @@ bool passesChecks(const CopyListModel& list, const QString& destination, Termina
         ui.say(kNoFilesAddedMessage);
     else if (IsBlankDestination(destination))
         ui.say(kForgotDestinationMessage);
-    else if (!FolderFound(destination) || !isFolder(destination))
+    else if (!FolderFound(destination) || !IsExistingFolder(destination))
         ui.say(kDestinationNotFoundMessage);
     else
         return true;
@@ -132,7 +124,7 @@ int RunCopyCommand(const CopyArguments& arguments, const StoredCopyChoices& stor
         return kCopyNotStarted;
     // A report that could not be saved is found out before the copy, not after.
     if (!arguments.reportPath.isEmpty() &&
-        !isFolder(QFileInfo(absolutePath(arguments.reportPath)).absolutePath())) {
+        !IsExistingFolder(QFileInfo(absolutePath(arguments.reportPath)).absolutePath())) {
         ui.say(QStringLiteral("cannot write the report to ") + arguments.reportPath +
                QStringLiteral(": its folder does not exist"));
         return kCopyNotStarted;

@@ -233,23 +233,6 @@ QString HeldBackFailuresMessage(int count) {
            QStringLiteral(" \"Show Last Copy Report\u2026\" lists them.");
 }
 
-bool FolderFound(const QString& destinationText) {
-    // A folder given with its trailing slash is listed; one that may be written
-    // to but not listed is still a destination.
-    try {
-        if (!FirstMatch(destinationText, SearchMask::FilesAndFolders).isEmpty())
-            return true;
-    } catch (const PlatformError&) {
-    }
-    // The search hides dot-folders, but one typed as the destination is still
-    // the folder the user means (~/.backup, say), with or without the slash.
-    try {
-        return QueryAttributes(destinationText).folder;
-    } catch (const PlatformError&) {
-        return false;
-    }
-}
-
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce,
                       const CopyRunServices& services, CopyReport* report,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/copy_report.h"
+#include "engine/destination.h"
 #include "engine/duplicate_rule.h"
 #include "engine/duplicate_rules.h"
 #include "list/copy_list_model.h"
@@ -17,8 +18,6 @@
 namespace brassmoor {
 
 inline const QString kNoFilesAddedMessage = QStringLiteral("No files added.");
-inline const QString kForgotDestinationMessage = QStringLiteral("You forgot to input destination");
-inline const QString kDestinationNotFoundMessage = QStringLiteral("Destination not found");
 inline const QString kDoneMessage = QStringLiteral("Done.");
 inline const QString kStoppedBeforeDiskMessage =
     QStringLiteral("Stopped before all data reached the disk.");
@@ -33,10 +32,6 @@ QString StoppedMessage(int copied, int entries);
 
 // Shown after "Done." when the user held back the run's later failures.
 QString HeldBackFailuresMessage(int count);
-
-// True when the search with folders included finds the destination text as it
-// stands (a trailing separator lists the folder, which yields ".").
-bool FolderFound(const QString& destinationText);
 
 // Every entry of a run that gets past the checks ends up in exactly one of
 // copied, skipped (same content included), failed and not reached.

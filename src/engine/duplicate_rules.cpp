@@ -40,15 +40,6 @@ bool FileFoundWithVersion(const QString& path, std::optional<FileVersion>& found
     return true;
 }
 
-bool IsBlankDestination(const QString& destinationText) {
-    return std::all_of(destinationText.begin(), destinationText.end(),
-                       [](QChar c) { return c == u' '; });
-}
-
-QString DestinationFolderPath(const QString& destinationText, QChar separator) {
-    return destinationText.endsWith(separator) ? destinationText : destinationText + separator;
-}
-
 const DestinationNaming& LinuxNaming() {
     static const DestinationNaming naming;
     return naming;

@@ -27,13 +27,6 @@ bool FileFound(const QString& path);
 // could not tell), so that a copy made ahead can be checked against it.
 bool FileFoundWithVersion(const QString& path, std::optional<FileVersion>& found);
 
-// True when the destination text is empty or only blanks (a text of tabs is
-// looked for, and not found).
-bool IsBlankDestination(const QString& destinationText);
-
-// The destination text with one separator ensured at its end.
-QString DestinationFolderPath(const QString& destinationText, QChar separator = kNativeSeparator);
-
 // Names as a Linux file system takes them: any character but "/", 255 bytes.
 const DestinationNaming& LinuxNaming();
 

@@ -1,5 +1,6 @@
 #include "app/settings_store.h"
-#include "engine/destination_and_rule.h"
+#include "engine/destination.h"
+#include "engine/stored_rule.h"
 #include "form_fixture.h"
 #include "platform/platform_error.h"
 #include "ui_form1.h"
