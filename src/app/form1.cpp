@@ -3,6 +3,7 @@
 #include "copy_list_view.h"
 #include "cursor_file.h"
 #include "desktop/long_command.h"
+#include "desktop_folder.h"
 #include "engine/copy_run.h"
 #include "engine/destination.h"
 #include "engine/stored_rule.h"
@@ -15,11 +16,13 @@
 #include "list/pruning.h"
 #include "list/sample_files.h"
 #include "list_menu.h"
+#include "platform/file_attributes.h"
 #include "platform/qt_settings_area.h"
 #include "skin.h"
 #include "splash.h"
 #include "twips.h"
 #include "ui_form1.h"
+#include "window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -12,7 +12,7 @@
 #include "platform/shell_service.h"
 #include "platform/ui_service.h"
 #include "settings_store.h"
-#include "shell_services.h"
+#include "web_pages.h"
 
 #include <QCursor>
 #include <QHash>

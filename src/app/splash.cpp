@@ -1,10 +1,11 @@
 #include "splash.h"
 
 #include "platform/directory_search.h"
+#include "platform/file_attributes.h"
 #include "platform/pause_clock.h"
 #include "settings_store.h"
-#include "shell_services.h"
 #include "twips.h"
+#include "window_placement.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,7 @@
+#include "app/desktop_folder.h"
 #include "app/settings_store.h"
-#include "app/shell_services.h"
 #include "app/splash.h"
+#include "app/web_pages.h"
 #include "form_fixture.h"
 #include "ui_form1.h"
 

@@ -1,7 +1,10 @@
+#include "app/desktop_folder.h"
 #include "app/settings_store.h"
-#include "app/shell_services.h"
+#include "app/web_pages.h"
+#include "app/window_placement.h"
 #include "form_fixture.h"
 #include "gui/qt_shell_service.h"
+#include "platform/file_attributes.h"
 #include "platform/platform_error.h"
 #include "ui_form1.h"
 
