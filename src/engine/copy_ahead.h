@@ -1,16 +1,12 @@
 #pragma once
 
+#include "platform/ordered_work_ahead.h"
 #include "platform/prepared_copy.h"
 
 #include <QString>
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace brassmoor {
 
@@ -24,8 +20,8 @@ namespace brassmoor {
 // At most kFilesAhead entries and about kBytesAhead bytes are in flight, so a
 // list of a million entries holds few descriptors and little memory. Large
 // files are left to the run, which copies them in chunks while the window
-// paints. The workers run as batch work: the window's thread and its painting
-// run at once when they wake instead of waiting out a worker's time slice.
+// paints. The workers are those of OrderedWorkAhead (its worker count and
+// order of work).
 class CopyAhead {
 public:
     static constexpr int kFilesAhead = 64;
@@ -51,23 +47,13 @@ public:
     std::unique_ptr<PreparedCopy> take(int entry, const std::function<void()>& whileWaiting);
 
     // Whether copies are being made ahead (workers, and not stopped).
-    bool isWorking() const { return !m_workers.empty(); }
+    bool isWorking() const { return m_ahead.isWorking(); }
     // Stops the workers and gives up every copy made ahead (and the room it
     // holds on the destination); the entries after are copied at their turn.
     void stop();
 
-    // The number of workers the machine's cores call for.
-    static int WorkersForThisMachine();
-
 private:
-    enum class State { Queued, Working, Done };
-    struct Job {
-        QString source;
-        State state = State::Queued;
-        std::unique_ptr<PreparedCopy> copy;
-    };
-
-    void work();
+    std::unique_ptr<PreparedCopy> prepare(const QString& source);
     void queueUpTo(int entry);
 
     std::function<QString(int)> m_sourceOf;
@@ -76,16 +62,9 @@ private:
     std::unique_ptr<AheadFolder> m_folder;
     WriteBack* m_writeBack;
     bool m_hashSources;
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;     // workers: a job, or stop
-    std::condition_variable m_finished; // the run: a job done
-    std::map<int, Job> m_jobs;          // by entry
-    std::deque<int> m_queue;            // entries waiting for a worker
-    long long m_bytesHeld = 0;          // in finished copies not yet taken
-    int m_awaited = 0;                  // the entry the run waits for, or 0
-    bool m_stop = false;
-    std::vector<std::thread> m_workers;
+    std::atomic<long long> m_bytesHeld = 0; // in finished copies not yet taken
+    // Last, so that its workers stop before what they use goes.
+    OrderedWorkAhead<std::unique_ptr<PreparedCopy>> m_ahead;
 };
 
 } // namespace brassmoor

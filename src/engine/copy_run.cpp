@@ -288,8 +288,8 @@ CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
     }
     CopyAhead ahead(
         folderPath, n, [&](int entry) { return list.EntryText(entry); },
-        options.workers < 0 ? CopyAhead::WorkersForThisMachine() : options.workers,
-        &copier.writeBack(), way, options.skipSameContent);
+        options.workers < 0 ? WorkAheadWorkers() : options.workers, &copier.writeBack(), way,
+        options.skipSameContent);
     if (report)
         report->begin(folderPath);
     // An entry's outcome, told to whoever listens as soon as the report has it.

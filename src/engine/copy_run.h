@@ -55,7 +55,7 @@ struct CopyRunServices {
 
 // Choices of a run beside the list, the destination and the rule.
 struct CopyRunOptions {
-    // Worker threads copying the entries ahead: the machine's cores when
+    // Worker threads copying the entries ahead: WorkAheadWorkers() when
     // negative, none when 0.
     int workers = -1;
     // Characters the destination's file system forbids are replaced by

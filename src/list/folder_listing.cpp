@@ -3,9 +3,6 @@
 #include "platform/native_path.h"
 #include "platform/platform_error.h"
 
-#include <algorithm>
-#include <chrono>
-
 namespace brassmoor {
 
 namespace {
@@ -60,108 +57,39 @@ FolderListing ListFolder(const QString& folder, bool keepFiles,
     return listing;
 }
 
-int FolderListingsAhead::WorkersForThisMachine() {
-    // The walk's own thread lists too, so one core is its.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 4u)) - 1;
-}
-
 FolderListingsAhead::FolderListingsAhead(int workers, bool keepFiles)
-    : m_keepFiles(keepFiles) {
-    for (int i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { work(); });
-}
-
-FolderListingsAhead::~FolderListingsAhead() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    for (std::thread& worker : m_workers)
-        worker.join();
-}
+    : m_keepFiles(keepFiles)
+    , m_ahead(workers, kFoldersAhead) {}
 
 void FolderListingsAhead::add(std::size_t key, const QString& folder) {
-    if (m_workers.empty())
+    if (!m_ahead.isWorking())
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.emplace(key, Job{folder, State::Queued, {}, {}});
-        m_queue.push_back(key);
-    }
-    m_wake.notify_one();
-}
-
-void FolderListingsAhead::work() {
-    const auto stopWhenDropped = [this] {
-        if (m_stop)
-            throw ListingDropped{};
-    };
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-        if (m_stop)
-            return;
-        // From the far end: the walk itself lists from the near end, so the
-        // two rarely meet at one folder and neither waits for the other.
-        const std::size_t key = m_queue.back();
-        m_queue.pop_back();
-        Job& job = m_jobs.at(key);
-        job.state = State::Working;
-        const QString folder = job.folder;
-        lock.unlock();
-        FolderListing listing;
-        std::exception_ptr failure;
+    m_ahead.add(key, [this, folder](const std::atomic<bool>& stopping) {
+        Listed listed;
         try {
-            listing = ListFolder(folder, m_keepFiles, stopWhenDropped);
+            listed.listing = ListFolder(folder, m_keepFiles, [&] {
+                if (stopping)
+                    throw ListingDropped{};
+            });
         } catch (const ListingDropped&) {
-            return;
+            // The walk has gone; nothing takes this.
         } catch (...) {
-            failure = std::current_exception();
+            listed.failure = std::current_exception();
         }
-        lock.lock();
-        Job& done = m_jobs.at(key);
-        done.listing = std::move(listing);
-        done.failure = failure;
-        done.state = State::Done;
-        if (key == m_awaited)
-            m_finished.notify_one();
-    }
+        return listed;
+    });
 }
 
 FolderListing FolderListingsAhead::take(std::size_t key, const QString& folder, EventPump& pump) {
-    std::unique_lock lock(m_mutex);
-    const auto found = m_jobs.find(key);
-    if (found == m_jobs.end() || found->second.state == State::Queued) {
-        // No worker has it: listed here at once.
-        if (found != m_jobs.end()) {
-            // The queue's keys rise, and the walk's turn is nearly always its front.
-            m_queue.erase(std::lower_bound(m_queue.begin(), m_queue.end(), key));
-            m_jobs.erase(found);
-        }
-        lock.unlock();
+    std::optional<Listed> listed = m_ahead.take(key, [&] { pump.yield(); });
+    if (!listed) {
+        // No worker had it: listed here at once.
         return ListFolder(folder, m_keepFiles, [&] { pump.yield(); });
     }
-    Job& job = found->second;
-    m_awaited = key;
-    while (job.state != State::Done) {
-        m_finished.wait_for(lock, std::chrono::milliseconds(10));
-        if (job.state != State::Done) {
-            lock.unlock();
-            pump.yield();
-            lock.lock();
-        }
-    }
-    m_awaited.reset();
-    FolderListing listing = std::move(job.listing);
-    const std::exception_ptr failure = job.failure;
-    m_jobs.erase(found);
-    lock.unlock();
     pump.yield();
-    if (failure)
-        std::rethrow_exception(failure);
-    return listing;
+    if (listed->failure)
+        std::rethrow_exception(listed->failure);
+    return std::move(listed->listing);
 }
 
 } // namespace brassmoor

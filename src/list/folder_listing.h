@@ -3,19 +3,13 @@
 #include "list/entry_store.h"
 #include "platform/directory_search.h"
 #include "platform/event_pump.h"
+#include "platform/ordered_work_ahead.h"
 
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 namespace brassmoor {
 
@@ -44,12 +38,15 @@ FolderListing ListFolder(const QString& folder, bool keepFiles, const std::funct
 // worker threads, so that the second core reads folders too. Nothing is
 // decided here: the walk takes each listing in its own order and decides as
 // it would had it listed the folder itself. A listing's failure reaches the
-// walk only when it takes that folder.
+// walk only when it takes that folder. The workers are those of
+// OrderedWorkAhead (its worker count and order of work).
 class FolderListingsAhead {
 public:
+    // Listings made and not yet taken are held; this many at most.
+    static constexpr std::size_t kFoldersAhead = 256;
+
     // With no workers, every folder is listed when it is taken.
     FolderListingsAhead(int workers, bool keepFiles);
-    ~FolderListingsAhead();
     FolderListingsAhead(const FolderListingsAhead&) = delete;
     FolderListingsAhead& operator=(const FolderListingsAhead&) = delete;
 
@@ -62,29 +59,16 @@ public:
     // it while the pump runs. Throws what the listing threw.
     FolderListing take(std::size_t key, const QString& folder, EventPump& pump);
 
-    // The number of workers the machine's cores call for.
-    static int WorkersForThisMachine();
-
 private:
-    enum class State { Queued, Working, Done };
-    struct Job {
-        QString folder;
-        State state = State::Queued;
+    // What a worker made of one folder: its listing, or what listing it threw.
+    struct Listed {
         FolderListing listing;
         std::exception_ptr failure;
     };
 
-    void work();
-
     bool m_keepFiles;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;     // workers: a folder, or stop
-    std::condition_variable m_finished; // the walk: a listing done
-    std::map<std::size_t, Job> m_jobs;  // by key
-    std::deque<std::size_t> m_queue;    // keys waiting for a worker
-    std::optional<std::size_t> m_awaited;
-    std::atomic<bool> m_stop = false; // also read while a worker lists
-    std::vector<std::thread> m_workers;
+    // Last, so that its workers stop before what they use goes.
+    OrderedWorkAhead<Listed> m_ahead;
 };
 
 } // namespace brassmoor

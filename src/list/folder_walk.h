@@ -30,7 +30,7 @@ inline const QString kAllNamesPattern = QStringLiteral("*.*");
 // With `recurse`, `listers` worker threads list the folders ahead of the
 // walk's turn (none: every folder is listed on the calling thread).
 void GetSubFolders(QStringList& folders, bool recurse, EventPump& pump,
-                   int listers = FolderListingsAhead::WorkersForThisMachine());
+                   int listers = WorkAheadWorkers());
 
 // The names of the files directly inside `folder` (with or without a trailing
 // separator): ordinary, hidden and system files, never folders, in listing
@@ -50,8 +50,7 @@ struct WalkedFolder {
 // once: the listing that finds a folder's subfolders also keeps its file names,
 // so a big tree is not read twice. Both run the same walk: the same order, the
 // same rules and the same failures; on failure nothing is returned.
-std::vector<WalkedFolder>
-WalkFolderTree(const QString& folder, EventPump& pump,
-               int listers = FolderListingsAhead::WorkersForThisMachine());
+std::vector<WalkedFolder> WalkFolderTree(const QString& folder, EventPump& pump,
+                                         int listers = WorkAheadWorkers());
 
 } // namespace brassmoor
