@@ -108,7 +108,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
     m_splash = std::make_unique<Splash>(m_store);
     m_store.setFailureHandler(
         [this](const QString& description) { reportSettingsFailure(description); });
-    m_listMenu = new ListMenu(*this, *m_shell);
+    m_listMenu =
+        new ListMenu({m_copyList, [this] { return m_controls->ListView1->selectedEntry(); },
+                      [this] { return destinationText(); }, [this] { return duplicateRule(); },
+                      m_store, ui(), *this, m_pump, *m_shell},
+                     this);
     connectHandlers();
     prepareMouseMoves();
     // A copy run takes no input but the click on its Stop button and Esc.

@@ -1,13 +1,10 @@
 #include "list_menu.h"
 
-#include "copy_list_view.h"
 #include "engine/result_tables.h"
 #include "engine/target_preview.h"
-#include "form1.h"
-#include "handler_guard.h"
-#include "platform/native_path.h"
-#include "platform/shell_service.h"
-#include "ui_form1.h"
+#include "list/entry_rules.h"
+#include "report/handler_identities.h"
+#include "report/trap.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,25 +25,12 @@ enum Item {
     CopyPath
 };
 
-bool wasCopied(CopyOutcome outcome) {
-    return outcome != CopyOutcome::Skipped && outcome != CopyOutcome::Failed &&
-           outcome != CopyOutcome::Stopped && outcome != CopyOutcome::SameContent;
-}
-
-// The text before the entry's last separator, the root for an entry just
-// below it.
-QString containingFolder(const QString& entry) {
-    const qsizetype cut = entry.lastIndexOf(kNativeSeparator);
-    return cut <= 0 ? QString(kNativeSeparator) : entry.left(cut);
-}
-
 } // namespace
 
-ListMenu::ListMenu(Form1& form, ShellService& shell)
-    : QObject(&form)
-    , m_form(form)
-    , m_shell(shell) {
-    CopyListModel& list = form.copyList();
+ListMenu::ListMenu(ListMenuContext context, QObject* parent)
+    : QObject(parent)
+    , m_context(std::move(context)) {
+    CopyListModel& list = m_context.list;
     const auto changed = [this] { m_listAsRun = false; };
     connect(&list, &QAbstractItemModel::rowsInserted, this, changed);
     connect(&list, &QAbstractItemModel::rowsRemoved, this, changed);
@@ -67,7 +51,7 @@ const QStringList& ListMenu::itemTexts() {
 }
 
 void ListMenu::popUp(const QPoint& globalPosition) {
-    const bool selected = m_form.controls().ListView1->selectedEntry().has_value();
+    SettingsStore& settings = m_context.settings;
     ContextMenuRequest request;
     request.globalPosition = globalPosition;
     request.accessibleName = QStringLiteral("Files To Copy Menu");
@@ -75,35 +59,47 @@ void ListMenu::popUp(const QPoint& globalPosition) {
     request.items = {{texts[Preview], true},
                      {texts[Report], !m_report.isEmpty()},
                      {texts[KeepNotCopied], !m_report.isEmpty() && m_listAsRun},
-                     {texts[ReplaceForbidden], true, m_form.settingsStore().replaceForbidden()},
-                     {texts[SkipSameContent], true, m_form.settingsStore().skipSameContent()},
+                     {texts[ReplaceForbidden], true, settings.replaceForbidden()},
+                     {texts[SkipSameContent], true, settings.skipSameContent()},
                      {texts[OpenDestination], true}};
-    if (selected)
+    if (m_context.selectedEntry())
         request.items << MenuItem{texts[OpenContaining], true} << MenuItem{texts[CopyPath], true};
-    switch (m_form.ui().chooseContextMenuItem(request)) {
+    run(m_context.ui.chooseContextMenuItem(request));
+}
+
+void ListMenu::run(int item) {
+    Trap trap(m_context.ui, handler_identity::ListView1_ContextMenu);
+    SettingsStore& settings = m_context.settings;
+    switch (item) {
     case Preview:
-        previewTargetNames();
+        trap.step(110, [&] { previewTargetNames(); });
         break;
     case Report:
-        showLastCopyReport();
+        trap.step(120, [&] { showLastCopyReport(); });
         break;
     case KeepNotCopied:
-        keepOnlyEntriesNotCopied();
+        if (!m_report.isEmpty() && m_listAsRun)
+            trap.step(140, [&] { KeepOnlyEntriesNotCopied(m_context.list, m_report); });
         break;
     case ReplaceForbidden:
-        m_form.settingsStore().setReplaceForbidden(!m_form.settingsStore().replaceForbidden());
+        trap.step(150, [&] { settings.setReplaceForbidden(!settings.replaceForbidden()); });
         break;
     case SkipSameContent:
-        m_form.settingsStore().setSkipSameContent(!m_form.settingsStore().skipSameContent());
+        trap.step(160, [&] { settings.setSkipSameContent(!settings.skipSameContent()); });
         break;
     case OpenDestination:
-        openDestinationFolder();
+        trap.step(170, [&] { OpenWithShell(m_context.shell, m_context.destinationText()); });
         break;
     case OpenContaining:
-        openContainingFolder();
+        if (const std::optional<int> entry = m_context.selectedEntry()) {
+            trap.step(180, [&] {
+                OpenWithShell(m_context.shell, ContainingFolder(m_context.list.EntryText(*entry)));
+            });
+        }
         break;
     case CopyPath:
-        copyPath();
+        if (const std::optional<int> entry = m_context.selectedEntry())
+            trap.step(190, [&] { copyPath(*entry); });
         break;
     default:
         break;
@@ -111,13 +107,14 @@ void ListMenu::popUp(const QPoint& globalPosition) {
 }
 
 void ListMenu::previewTargetNames() {
-    m_form.setPointer(Pointer::Busy);
-    const auto restorePointer = qScopeGuard([this] { m_form.setPointer(Pointer::Default); });
+    PointerControl& pointer = m_context.pointer;
+    pointer.setPointer(Pointer::Busy);
+    const auto restorePointer = qScopeGuard([&] { pointer.setPointer(Pointer::Default); });
     const TargetPreview preview = PreviewTargets(
-        m_form.copyList(), m_form.destinationText(), m_form.duplicateRule(), m_form.eventPump(),
-        m_form.settingsStore().replaceForbidden(), m_form.settingsStore().skipSameContent());
-    m_form.setPointer(Pointer::Default);
-    PreviewTableModel model(preview, m_form.copyList());
+        m_context.list, m_context.destinationText(), m_context.rule(), m_context.pump,
+        m_context.settings.replaceForbidden(), m_context.settings.skipSameContent());
+    pointer.setPointer(Pointer::Default);
+    PreviewTableModel model(preview, m_context.list);
     TableRequest request;
     request.title = QStringLiteral("Preview Target Names");
     request.summary = preview.destinationLine().isEmpty()
@@ -125,7 +122,7 @@ void ListMenu::previewTargetNames() {
                           : preview.destinationLine() + u'\n' + preview.countsLine();
     request.model = &model;
     request.searchColumn = kSourceColumn;
-    m_form.ui().showTable(request);
+    m_context.ui.showTable(request);
 }
 
 void ListMenu::showLastCopyReport() {
@@ -138,46 +135,29 @@ void ListMenu::showLastCopyReport() {
     request.model = &model;
     request.searchColumn = kSourceColumn;
     request.actionText = QStringLiteral("Save As\u2026");
-    request.action = [this] { saveReport(); };
-    m_form.ui().showTable(request);
+    request.action = [this] {
+        Trap trap(m_context.ui, handler_identity::ListView1_ContextMenu);
+        trap.step(130, [&] { saveReport(); });
+    };
+    m_context.ui.showTable(request);
 }
 
 void ListMenu::saveReport() {
+    UiService& ui = m_context.ui;
     const QString path =
-        m_form.ui().saveFileName({QStringLiteral("Save Copy Report"),
-                                  QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|"),
-                                  QStringLiteral("copy-report.csv")});
+        ui.saveFileName({QStringLiteral("Save Copy Report"),
+                         QStringLiteral("CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|"),
+                         QStringLiteral("copy-report.csv")});
     if (path.isEmpty())
         return;
     const QString why = SaveCopyReport(m_report, path);
     if (!why.isEmpty())
-        ShowPlainMessage(m_form.ui(), QStringLiteral("The report was not saved.\r\n") + path +
-                                          QStringLiteral("\r\n") + why);
+        ShowPlainMessage(ui, QStringLiteral("The report was not saved.\r\n") + path +
+                                 QStringLiteral("\r\n") + why);
 }
 
-void ListMenu::keepOnlyEntriesNotCopied() {
-    if (m_report.isEmpty() || !m_listAsRun)
-        return;
-    std::vector<int> copied;
-    for (int row = 0; row < m_report.size(); ++row) {
-        if (wasCopied(m_report.outcome(row)))
-            copied.push_back(row + 1);
-    }
-    m_form.copyList().RemoveEntries(copied);
-}
-
-void ListMenu::openDestinationFolder() {
-    OpenWithShell(m_shell, m_form.destinationText());
-}
-
-void ListMenu::openContainingFolder() {
-    if (const std::optional<int> entry = m_form.controls().ListView1->selectedEntry())
-        OpenWithShell(m_shell, containingFolder(m_form.copyList().EntryText(*entry)));
-}
-
-void ListMenu::copyPath() {
-    if (const std::optional<int> entry = m_form.controls().ListView1->selectedEntry())
-        QGuiApplication::clipboard()->setText(m_form.copyList().EntryText(*entry));
+void ListMenu::copyPath(int entry) {
+    QGuiApplication::clipboard()->setText(m_context.list.EntryText(entry));
 }
 
 CopyReport* ListMenu::reportForRun() {

@@ -100,4 +100,18 @@ QString CsvField(QStringView text) {
     return u'"' + field + u'"';
 }
 
+bool WasCopied(CopyOutcome outcome) {
+    return outcome != CopyOutcome::Skipped && outcome != CopyOutcome::Failed &&
+           outcome != CopyOutcome::Stopped && outcome != CopyOutcome::SameContent;
+}
+
+void KeepOnlyEntriesNotCopied(CopyListModel& list, const CopyReport& report) {
+    std::vector<int> copied;
+    for (int row = 0; row < report.size(); ++row) {
+        if (WasCopied(report.outcome(row)))
+            copied.push_back(row + 1);
+    }
+    list.RemoveEntries(copied);
+}
+
 } // namespace brassmoor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/duplicate_rules.h"
+#include "list/copy_list_model.h"
 #include "list/entry_store.h"
 
 #include <QString>
@@ -70,6 +71,13 @@ private:
     RowTexts m_failures; // rows with details
     std::array<int, kCopyOutcomeCount> m_counts{};
 };
+
+// True for the outcomes that placed a copy.
+bool WasCopied(CopyOutcome outcome);
+
+// "Keep Only Entries Not Copied": removes from the list every entry the report
+// calls copied; the list must be the one the report's run copied.
+void KeepOnlyEntriesNotCopied(CopyListModel& list, const CopyReport& report);
 
 // The two texts joined by "; ", or the one that is not empty.
 QString JoinedDetails(const QString& first, const QString& second);

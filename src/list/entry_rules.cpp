@@ -36,4 +36,9 @@ QString FixDriveRoot(const QString& path, QChar separator) {
     return path;
 }
 
+QString ContainingFolder(const QString& entry, QChar separator) {
+    const qsizetype cut = entry.lastIndexOf(separator);
+    return cut <= 0 ? QString(separator) : entry.left(cut);
+}
+
 } // namespace brassmoor

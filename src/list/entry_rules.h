@@ -16,6 +16,10 @@ bool HasBadCharacters(const QString& path);
 QString BadNameMessage(const QString& path);
 void ShowBadNameMessage(UiService& ui, const QString& path);
 
+// The text before the entry's last separator: the folder an entry names a file
+// in; the root for an entry just below it.
+QString ContainingFolder(const QString& entry, QChar separator = kNativeSeparator);
+
 // Repairs a path joined as folder + separator + name where the folder was the
 // root and already ended in a separator. With '\\' every ":\\\\" becomes ":\\"
 // in one pass from the left; with '/' a leading "//" becomes "/".

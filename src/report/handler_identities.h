@@ -27,6 +27,9 @@ inline const QString PushButton11_Click =
 inline const QString PushButton17_Click =
     QStringLiteral("in Tarnwick11/7/2013.Form1.PushButton17_Click ");
 inline const QString GetFiles = QStringLiteral("in Tarnwick11/7/2013.AddFolder.GetFiles ");
+// The list's context menu: each command is one step of its own.
+inline const QString ListView1_ContextMenu =
+    QStringLiteral("in Tarnwick11/7/2013.Form1.ListView1_ContextMenu ");
 // The drop is not a trapped procedure, but its failures are reported the same way.
 inline const QString ListView1_OLEDragDrop =
     QStringLiteral("in Tarnwick11/7/2013.Form1.ListView1_OLEDragDrop ");

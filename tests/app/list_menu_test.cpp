@@ -234,6 +234,15 @@ TEST_F(ListMenuTest, TheSmallerItemsActOnTheListTheShellAndTheClipboard) {
               (QStringList{'"' + destination + '"', '"' + setup.tree.at("in") + '"'}));
     menu("Copy Path");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), setup.tree.at("in/gone.txt"));
+
+    // A command that fails is reported with the menu's identity and its step.
+    setup.ui.clear();
+    setup.shell.failOpen = true;
+    menu("Open Destination Folder");
+    ASSERT_EQ(setup.ui.messageTexts().size(), 1);
+    EXPECT_TRUE(setup.ui.messageTexts()[0].startsWith(
+        "No shell here\r\nin Tarnwick11/7/2013.Form1.ListView1_ContextMenu at line 170"))
+        << setup.ui.messageTexts()[0].toStdString();
 }
 
 } // namespace
