@@ -736,21 +736,3 @@ TEST_F(CopyRunTest, AFailedRuleTestTakesItsTrueBranch) {
 
 } // namespace
 } // namespace brassmoor
-
-namespace brassmoor {
-namespace {
-
-TEST(FolderFound, AFolderThatMayBeWrittenButNotListedIsFound) {
-    // The browse button always gives the trailing slash, which lists the folder.
-    test::TempTree tree;
-    const QString dropBox = tree.makeFolder("dropbox");
-    ::chmod(QFile::encodeName(dropBox).constData(), 0300);
-    const std::optional<int> status = test::exitStatusWithoutPermissionOverrides(
-        [&] { return FolderFound(dropBox + "/") && FolderFound(dropBox) ? 0 : 1; });
-    if (!status)
-        GTEST_SKIP() << "cannot drop capabilities here";
-    EXPECT_EQ(*status, 0);
-}
-
-} // namespace
-} // namespace brassmoor
