@@ -15,7 +15,7 @@ void TerminalUi::say(const QString& text) {
         m_progress->clear();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     for (const QString& line : text.split(lineEnd, Qt::SkipEmptyParts))
-        std::fputs(("brassmoor: " + line + u'\n').toLocal8Bit().constData(), m_err);
+        std::fputs((QStringLiteral("brassmoor: ") + line + u'\n').toLocal8Bit().constData(), m_err);
     std::fflush(m_err);
 }
 
