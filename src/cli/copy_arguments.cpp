@@ -108,7 +108,7 @@ ParseCopyArguments(const QStringList& arguments) {
         } else if (equals >= 0) {
             return UsageError{spec->longName + QStringLiteral(" takes no value")};
         }
-        const QLatin1StringView option = spec->longName;
+        const QByteArrayView option(spec->longName.data(), spec->longName.size());
         if (option == "--help")
             return HelpWanted{};
         if (option == "--to") {

@@ -50,7 +50,7 @@ void TerminalProgress::draw(bool now) {
     // A line wider than the terminal would wrap, and the next one would not
     // overwrite it.
     line.truncate(qMax(0, *m_columns - 1));
-    std::fputs(("\r\x1b[K" + line).toLocal8Bit().constData(), m_out);
+    std::fputs((QStringLiteral("\r\x1b[K") + line).toLocal8Bit().constData(), m_out);
     std::fflush(m_out);
     m_shown = true;
 }

@@ -39,7 +39,9 @@ void TerminalUi::say(const QString& text) {
 void TerminalUi::sayLine(const QString& text) {
     if (m_progress)
         m_progress->clear();
-    std::fputs(("brassmoor: " + escapedControls(text) + u'\n').toLocal8Bit().constData(), m_err);
+    std::fputs(
+        (QStringLiteral("brassmoor: ") + escapedControls(text) + u'\n').toLocal8Bit().constData(),
+        m_err);
     std::fflush(m_err);
 }
 

@@ -49,8 +49,8 @@ void DBusDesktopIntegration::clear() {
 void DBusDesktopIntegration::update(const QVariantMap& properties) {
     if (!connected())
         return;
-    QDBusMessage signal =
-        QDBusMessage::createSignal(kLauncherEntryPath, kLauncherEntryInterface, "Update");
+    QDBusMessage signal = QDBusMessage::createSignal(kLauncherEntryPath, kLauncherEntryInterface,
+                                                     QStringLiteral("Update"));
     signal << kLauncherAppUri << properties;
     m_bus.send(signal);
 }
@@ -59,8 +59,9 @@ void DBusDesktopIntegration::notifyFinished(const FinishedCopy& copy,
                                             std::function<void()> openDestination) {
     if (!connected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kNotificationsService, kNotificationsPath,
-                                                       kNotificationsInterface, "Notify");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kNotificationsService, kNotificationsPath,
+                                       kNotificationsInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Brassmoor") << 0u << QStringLiteral("brassmoor") << kFinishedSummary
          << FinishedCopyText(copy) << QStringList{kActionKey, kOpenDestinationAction}
          << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("brassmoor")}} << -1;

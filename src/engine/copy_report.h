@@ -52,7 +52,10 @@ public:
 
     // Rows counted from 0, in list order.
     QStringView source(int row) const { return m_sources.at(row); }
-    CopyOutcome outcome(int row) const { return m_outcomes[size_t(row)]; }
+    CopyOutcome outcome(int row) const {
+        Q_ASSERT(row >= 0 && row < size());
+        return m_outcomes[size_t(row)];
+    }
     // The outcome as the table and the CSV show it: "skipped: same content as
     // NAME" names the file already there.
     QString outcomeText(int row) const;

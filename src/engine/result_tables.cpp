@@ -41,6 +41,7 @@ PreviewTableModel::PreviewTableModel(const TargetPreview& preview, const CopyLis
     , m_list(list) {}
 
 QString PreviewTableModel::cell(int row, int column) const {
+    Q_ASSERT(m_list.EntryCount() == m_preview.size()); // the list has not changed
     switch (column) {
     case 1:
         return m_list.EntryText(row + 1);

@@ -54,7 +54,11 @@ public:
     Destination destination() const { return m_destination; }
     const QString& destinationFolderPath() const { return m_folder; }
     int size() const { return int(m_rows.size()); }
-    PreviewAction action(int row) const { return m_rows[size_t(row)].action; }
+    // Rows counted from 0, in list order.
+    PreviewAction action(int row) const {
+        Q_ASSERT(row >= 0 && row < size());
+        return m_rows[size_t(row)].action;
+    }
     // The row's final name, given the row's source (the list's entry); empty
     // when there is no destination to name it in.
     QString target(int row, QStringView source) const;

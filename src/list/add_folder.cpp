@@ -115,7 +115,7 @@ void DropPaths(CopyListModel& list, UiService& ui, EventPump& pump, const QStrin
     // Consecutive dropped files go to the model in one batch.
     QStringList files;
     const auto flushFiles = [&] {
-        trap.step(118, [&] { list.AppendEntries(std::move(files)); });
+        trap.step(118, [&] { list.AppendEntries(files); });
         files.clear();
     };
     try {

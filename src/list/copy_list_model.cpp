@@ -1,5 +1,7 @@
 #include "copy_list_model.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace brassmoor {
@@ -65,6 +67,8 @@ void CopyListModel::RemoveEntry(int position) {
 void CopyListModel::RemoveEntries(const std::vector<int>& ascendingPositions) {
     if (ascendingPositions.empty())
         return;
+    Q_ASSERT(std::adjacent_find(ascendingPositions.begin(), ascendingPositions.end(),
+                                std::greater_equal<>()) == ascendingPositions.end());
     checkPosition(ascendingPositions.front());
     checkPosition(ascendingPositions.back());
 

@@ -1,6 +1,7 @@
 #include "entry_store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brassmoor {
 
@@ -89,8 +90,8 @@ void EntryStore::append(EntryStore&& other) {
     if (other.isEmpty())
         return;
     if (isEmpty() && other.size() >= kChunkRows) {
-        *this = std::move(other);
-        other.clear(); // a moved-from store still counts its rows
+        // Leaves other empty: a moved-from store would still count its rows.
+        *this = std::exchange(other, EntryStore());
         return;
     }
     // A few entries join the last chunk; whole chunks are taken over as they

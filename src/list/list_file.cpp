@@ -9,6 +9,8 @@
 #include "report/handler_identities.h"
 #include "report/trap.h"
 
+#include <utility>
+
 namespace brassmoor {
 
 namespace {
@@ -40,8 +42,7 @@ void appendLines(TextLineReader& reader, CopyListModel& list, EventPump& pump) {
         for (int lines = 1; !reader.atEnd(); ++lines) {
             appendPieces(reader.readRawLineView(), entries);
             if (lines % kLinesPerLook == 0 && pump.willRun()) {
-                list.AppendEntries(std::move(entries));
-                entries.clear();
+                list.AppendEntries(std::exchange(entries, EntryStore()));
                 pump.keepPainting();
             }
         }

@@ -41,7 +41,7 @@ const QByteArray& machineTag() {
 // When a process started, in clock ticks after boot (the 22nd field of its
 // stat file), so that a process id used again is not taken for the writer.
 QByteArray startTimeOf(const QByteArray& pid) {
-    QFile stat(QByteArrayLiteral("/proc/") + pid + QByteArrayLiteral("/stat"));
+    QFile stat(QString::fromUtf8(QByteArrayLiteral("/proc/") + pid + QByteArrayLiteral("/stat")));
     if (!stat.open(QIODevice::ReadOnly))
         return {};
     const QByteArray text = stat.readAll();

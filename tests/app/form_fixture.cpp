@@ -1,5 +1,7 @@
 #include "form_fixture.h"
 
+#include "support/model_tester.h"
+
 #include <QCoreApplication>
 
 namespace brassmoor::test {
@@ -36,7 +38,9 @@ std::unique_ptr<Form1> FormSetup::makeForm() {
         return draw;
     };
     services.programFolder = programFolder;
-    return std::make_unique<Form1>(std::move(services));
+    auto form = std::make_unique<Form1>(std::move(services));
+    CheckModel(form->copyList());
+    return form;
 }
 
 std::unique_ptr<Form1> FormSetup::loadForm() {

@@ -4,6 +4,7 @@
 #include "engine/target_preview.h"
 #include "list/add_folder.h"
 #include "support/listing.h"
+#include "support/model_tester.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
@@ -299,7 +300,9 @@ TEST_F(CopyCommand, DryRunPrintsThePreviewAndTouchesNothing) {
                                                            : DuplicateRule::Overwrite;
         const TargetPreview preview =
             PreviewTargets(list, out(), rule, pump, true, options.contains("--skip-same-content"));
-        EXPECT_EQ(ran.out.toUtf8(), TableCsv(PreviewTableModel(preview, list)));
+        PreviewTableModel table(preview, list);
+        test::CheckModel(table);
+        EXPECT_EQ(ran.out.toUtf8(), TableCsv(table));
         EXPECT_EQ(ran.out.count("\r\n"), 1 + 3);
         EXPECT_EQ(test::namesIn(out()), before);
     }

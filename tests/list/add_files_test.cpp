@@ -1,6 +1,7 @@
 #include "list/add_files.h"
 #include "list/entry_rules.h"
 #include "support/copy_list_entries.h"
+#include "support/model_tester.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
@@ -20,6 +21,7 @@ QString joined(const QStringList& parts) {
 
 TEST(AddFiles, AsksWithTheDialogsTitleAndAnAllFilesFilter) {
     CopyListModel list;
+    test::CheckModel(list);
     ScriptedUi ui;
     AddFiles(list, ui);
     ASSERT_EQ(ui.openFileRequests().size(), 1u);
@@ -51,6 +53,7 @@ TEST(AddFiles, AppendsTheChosenFilesInTheDialogsOrder) {
     };
     for (const Case& c : cases) {
         CopyListModel list;
+        test::CheckModel(list);
         ScriptedUi ui;
         ui.queueOpenFiles(c.result);
         AddFiles(list, ui);
@@ -64,6 +67,7 @@ TEST(AddFiles, APathThatCannotBeReadGetsTheBadNameMessageAndTheOthersAreAdded) {
     tree.writeFile("good1.txt");
     tree.writeFile("good2.txt");
     CopyListModel list;
+    test::CheckModel(list);
     ScriptedUi ui;
     ui.queueOpenFiles(joined({tree.path(), "good1.txt", "f?le.txt", "good2.txt"}));
     ui.queueOpenFiles(tree.at("gone.txt"));

@@ -3,6 +3,7 @@
 #include "support/copy_list_entries.h"
 #include "support/doubles.h"
 #include "support/listing.h"
+#include "support/model_tester.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
@@ -23,6 +24,8 @@ using test::TempTree;
 
 class AddFolderTest : public ::testing::Test {
 protected:
+    AddFolderTest() { test::CheckModel(list); }
+
     void addFolder(const QString& folder) {
         ui.queueFolder(folder);
         AddAllFilesInFolder(list, ui, pump, pointer);

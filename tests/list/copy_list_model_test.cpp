@@ -2,11 +2,11 @@
 #include "list/entry_rules.h"
 #include "list/entry_store.h"
 #include "support/copy_list_entries.h"
+#include "support/model_tester.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,8 +40,9 @@ Change removeAt(const std::vector<int>& positions) {
 // runs; a wrong one aborts the test.
 class CopyListModelTest : public ::testing::Test {
 protected:
+    CopyListModelTest() { test::CheckModel(list); }
+
     CopyListModel list;
-    QAbstractItemModelTester tester{&list, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(CopyListModelTest, EveryChangeOfTheEntriesNotifiesAsTheModelTesterExpects) {

@@ -4,6 +4,7 @@
 #include "report/handler_identities.h"
 #include "support/copy_list_entries.h"
 #include "support/doubles.h"
+#include "support/model_tester.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 #include "support/temp_tree.h"
@@ -50,6 +51,7 @@ TEST(LoadListFile, EveryLineEndingGivesTheSameEntriesAndOnlyAFinalLoneLfAddsAnEm
     for (const Case& c : cases) {
         const QString path = tree.writeFile("list.txt", c.bytes);
         CopyListModel list;
+        test::CheckModel(list);
         ScriptedUi ui;
         NoEventPump pump;
         LoadListFile(list, ui, path, pump);
@@ -62,6 +64,7 @@ TEST(LoadListFile, AppendsAfterWhatIsThereAndTwiceMeansTwice) {
     TempTree tree;
     const QString path = tree.writeFile("list.txt", "x\r\ny\r\n");
     CopyListModel list;
+    test::CheckModel(list);
     ScriptedUi ui;
     NoEventPump pump;
     list.AppendEntry("first");
@@ -83,6 +86,7 @@ TEST(LoadListFile, ABigFileArrivesCompleteAndInOrderOrUpToAStop) {
     ScriptedUi ui;
     {
         CopyListModel stopped;
+        test::CheckModel(stopped);
         StoppingPump pump;
         pump.stopAt = 3;
         EXPECT_THROW(LoadListFile(stopped, ui, path, pump), CommandStopped);
@@ -91,7 +95,7 @@ TEST(LoadListFile, ABigFileArrivesCompleteAndInOrderOrUpToAStop) {
         for (int entry : {1, stopped.EntryCount()})
             EXPECT_EQ(stopped.EntryText(entry), "/data/file" + QString::number(entry - 1));
     }
-    CopyListModel list;
+    CopyListModel list; // unchecked: the model tester makes 200000 entries slow
     StoppingPump pump;
     LoadListFile(list, ui, path, pump);
     EXPECT_GT(pump.paints, 1);
@@ -106,6 +110,7 @@ TEST(LoadListFile, ABigFileArrivesCompleteAndInOrderOrUpToAStop) {
 TEST(LoadListFile, AMissingFileSaysFileNotFound) {
     TempTree tree;
     CopyListModel list;
+    test::CheckModel(list);
     ScriptedUi ui;
     NoEventPump pump;
     LoadListFile(list, ui, tree.at("missing.txt"), pump);
@@ -116,6 +121,8 @@ TEST(LoadListFile, AMissingFileSaysFileNotFound) {
 
 class LoadListFilesTest : public ::testing::Test {
 protected:
+    LoadListFilesTest() { test::CheckModel(list); }
+
     NoEventPump pump;
     TempTree tree;
     CopyListModel list;

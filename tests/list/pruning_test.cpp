@@ -2,10 +2,10 @@
 #include "report/handler_identities.h"
 #include "support/copy_list_entries.h"
 #include "support/doubles.h"
+#include "support/model_tester.h"
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 
-#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 namespace brassmoor {
@@ -41,7 +41,7 @@ TEST(Pruning, RemovesByLowerCasedSubstringWithNothingElseNormalised) {
         {{}, "x", {}, {}},
     };
     CopyListModel list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    test::CheckModel(list);
     for (const Case& c : cases) {
         fill(list, c.before);
         RemoveEntriesContaining(list, c.text);
@@ -54,6 +54,7 @@ TEST(Pruning, RemovesByLowerCasedSubstringWithNothingElseNormalised) {
 
 TEST(Pruning, ManyScatteredRemovalsLeaveExactlyTheOthersInOrder) {
     CopyListModel list;
+    test::CheckModel(list);
     QStringList texts;
     QStringList expected;
     for (int i = 0; i < 5000; ++i) {
@@ -77,6 +78,8 @@ struct PromptCase {
 
 class PromptTest : public ::testing::TestWithParam<PromptCase> {
 protected:
+    PromptTest() { test::CheckModel(list); }
+
     CopyListModel list;
     ScriptedUi ui;
     RecordingPointer pointer;
@@ -116,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(, PromptTest,
 
 TEST(ClearList, EmptiesTheListAndSaysNothing) {
     CopyListModel list;
+    test::CheckModel(list);
     ScriptedUi ui;
     ClearList(list, ui);
     list.AppendEntries({"a", "b"});
@@ -142,6 +146,7 @@ TEST(RemoveSelectedEntry, RemovesOnlyTheSelectedEntryAndIgnoresEverythingElse) {
     };
     for (const Case& c : cases) {
         CopyListModel list;
+        test::CheckModel(list);
         list.AppendEntries({"a", "b", "c"});
         if (c.keyCode == 0)
             RemoveSelectedEntry(list, c.selected);

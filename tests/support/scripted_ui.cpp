@@ -1,5 +1,7 @@
 #include "scripted_ui.h"
 
+#include "model_tester.h"
+
 #include <QAbstractItemModel>
 
 namespace brassmoor::test {
@@ -56,7 +58,8 @@ int ScriptedUi::chooseContextMenuItem(const ContextMenuRequest& request) {
 
 void ScriptedUi::showTable(const TableRequest& request) {
     ShownTable table{request.title, request.summary, request.actionText, {}, {}};
-    if (const QAbstractItemModel* model = request.model) {
+    if (QAbstractItemModel* model = request.model) {
+        CheckModel(*model);
         for (int column = 0; column < model->columnCount(); ++column)
             table.headers << model->headerData(column, Qt::Horizontal).toString();
         for (int row = 0; row < model->rowCount(); ++row) {
