@@ -126,8 +126,9 @@ struct CopyRunOptions {
 // place of "Done.". A stop during the flush ends the wait (the flush goes on
 // by itself) and the message adds "Stopped before all data reached the disk.".
 //
-// Throws only CommandAbandoned (from the pump, when the window closes); the
-// copies in flight then vanish and no name holds a partial file.
+// Throws only CommandAbandoned (from the pump, when the window closes), and
+// std::bad_alloc where a worker copying ahead runs out of memory; the copies
+// in flight then vanish and no name holds a partial file.
 CopyRunResult RunCopy(const CopyListModel& list, const QString& destinationText,
                       const std::function<DuplicateRule()>& ruleInForce,
                       const CopyRunServices& services, CopyReport* report = nullptr,

@@ -11,7 +11,7 @@
 namespace brassmoor {
 namespace {
 
-TEST(Destination, EachCheckOverTheKindsOfDestinationText) {
+TEST(DestinationChecks, EachCheckOverTheKindsOfDestinationText) {
     test::TempTree tree;
     tree.makeFolder("out");
     tree.makeFolder(".backup");
@@ -50,7 +50,7 @@ TEST(Destination, EachCheckOverTheKindsOfDestinationText) {
     }
 }
 
-TEST(Destination, AFolderThatMayBeWrittenButNotListedIsFound) {
+TEST(DestinationChecks, AFolderThatMayBeWrittenButNotListedIsFound) {
     // The browse button always gives the trailing slash, which lists the folder.
     test::TempTree tree;
     const QString dropBox = tree.makeFolder("dropbox");
