@@ -72,14 +72,18 @@ void CopyListModel::RemoveEntries(const std::vector<int>& ascendingPositions) {
     checkPosition(ascendingPositions.front());
     checkPosition(ascendingPositions.back());
 
-    // Runs of consecutive positions, as 0-based [first, last] rows.
+    // Runs of consecutive positions, as 0-based [first, last] rows, counted
+    // only until there are too many to notify one by one: building the runs
+    // of a pruned list of millions cost more than the removal itself.
     std::vector<std::pair<int, int>> runs;
     for (int position : ascendingPositions) {
         const int row = position - 1;
         if (!runs.empty() && runs.back().second + 1 == row)
             runs.back().second = row;
-        else
+        else if (runs.size() <= kMaxRunNotifications)
             runs.emplace_back(row, row);
+        else
+            break;
     }
 
     if (runs.size() <= kMaxRunNotifications) {

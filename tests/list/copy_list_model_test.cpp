@@ -120,22 +120,32 @@ TEST_F(CopyListModelTest, KeepsOrderAndDuplicatesAndRemovesByPosition) {
 }
 
 TEST_F(CopyListModelTest, RemovingManyPositionsMatchesRemovingOneByOne) {
-    // Few runs take the per-run path, many runs the reset path: both must
-    // leave exactly what single removals from the highest down would leave.
-    for (int step : {2, 3, 50}) {
+    // Up to 64 runs take the per-run path (one rowsRemoved each), more the
+    // reset path: both must leave exactly what single removals from the
+    // highest down would leave.
+    struct Case {
+        int step;
+        int runs;
+    };
+    for (const Case c : {Case{50, 20}, Case{15, 64}, Case{15, 65}, Case{3, 333}, Case{2, 500}}) {
         list.ClearEntries();
         CopyListModel reference;
         std::vector<int> positions;
         for (int i = 1; i <= 1000; ++i) {
             list.AppendEntry(QString::number(i));
             reference.AppendEntry(QString::number(i));
-            if (i % step == 0)
+            if (i % c.step == 0 && int(positions.size()) < c.runs)
                 positions.push_back(i);
         }
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
         list.RemoveEntries(positions);
         for (auto it = positions.rbegin(); it != positions.rend(); ++it)
             reference.RemoveEntry(*it);
-        EXPECT_EQ(entries(list), entries(reference)) << "every " << step;
+        EXPECT_EQ(entries(list), entries(reference)) << c.runs << " runs";
+        const bool perRun = c.runs <= 64;
+        EXPECT_EQ(removed.count(), perRun ? c.runs : 0) << c.runs << " runs";
+        EXPECT_EQ(reset.count(), perRun ? 0 : 1) << c.runs << " runs";
     }
 }
 
