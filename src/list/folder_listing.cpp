@@ -59,7 +59,7 @@ FolderListing ListFolder(const QString& folder, bool keepFiles,
 
 FolderListingsAhead::FolderListingsAhead(int workers, bool keepFiles)
     : m_keepFiles(keepFiles)
-    , m_ahead(workers, kFoldersAhead) {}
+    , m_ahead(workers, kFoldersAhead, WorkAheadOrder::FarthestFirst) {}
 
 void FolderListingsAhead::add(std::size_t key, const QString& folder) {
     if (!m_ahead.isWorking())

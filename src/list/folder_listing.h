@@ -39,11 +39,16 @@ FolderListing ListFolder(const QString& folder, bool keepFiles, const std::funct
 // decided here: the walk takes each listing in its own order and decides as
 // it would had it listed the folder itself. A listing's failure reaches the
 // walk only when it takes that folder. The workers are those of
-// OrderedWorkAhead (its worker count and order of work).
+// OrderedWorkAhead, taking the folders from the far end: the walk lists the
+// near ones itself as fast as a worker would, so waiting for a worker at its
+// turn (the near end first) made the walk of the tree corpus 1.4 times slower.
 class FolderListingsAhead {
 public:
-    // Listings made and not yet taken are held; this many at most.
-    static constexpr std::size_t kFoldersAhead = 256;
+    // Listings made and not yet taken are held; this many at most. The workers
+    // list from the far end, so a window narrower than a level of the tree
+    // stops them until the walk comes near (256 doubled the walk's time); the
+    // listings all go into the walk's result anyway.
+    static constexpr std::size_t kFoldersAhead = 65536;
 
     // With no workers, every folder is listed when it is taken.
     FolderListingsAhead(int workers, bool keepFiles);

@@ -25,14 +25,25 @@ namespace brassmoor {
 // the disk, not the cores, sets the pace.
 int WorkAheadWorkers();
 
+// Which queued job a free worker takes.
+enum class WorkAheadOrder {
+    // The lowest key: the caller waits for the workers' results in turn
+    // (copies made ahead, whose results the run places one after another).
+    NearestFirst,
+    // The highest key: the caller does the near jobs itself and the workers
+    // meet it from the far end, so neither waits for the other (a folder walk,
+    // where the caller lists as fast as a worker).
+    FarthestFirst,
+};
+
 // Jobs done ahead on a few worker threads, whose results one caller takes in
 // the order of their keys. Nothing is decided on the workers: the caller takes
 // each job's result at its turn, or, when no worker has started the job yet,
 // gets nothing and does the work itself at once rather than wait.
 //
-// The workers take the queued job of the lowest key first, the one the caller
-// will want soonest, and start no job while `window` jobs are started and not
-// yet taken, so results held for the caller stay bounded. They run as batch
+// The workers take the queued jobs in `order`, and start no job while `window`
+// jobs are started and not yet taken, so results held for the caller stay
+// bounded. They run as batch
 // work (MarkThreadAsBatchWork): a waking window thread never waits out their
 // time slice. stop() drops every job not taken and every result with it.
 template <typename Result> class OrderedWorkAhead {
@@ -42,8 +53,10 @@ public:
     using Work = std::function<Result(const std::atomic<bool>& stopping)>;
 
     // With no workers nothing is done ahead: add() drops its jobs.
-    OrderedWorkAhead(int workers, std::size_t window)
-        : m_window(std::max<std::size_t>(window, 1)) {
+    OrderedWorkAhead(int workers, std::size_t window,
+                     WorkAheadOrder order = WorkAheadOrder::NearestFirst)
+        : m_window(std::max<std::size_t>(window, 1))
+        , m_order(order) {
         for (int i = 0; i < workers; ++i)
             m_workers.emplace_back([this] { work(); });
     }
@@ -154,8 +167,14 @@ private:
                         [this] { return m_stop || (!m_queue.empty() && m_started < m_window); });
             if (m_stop)
                 return;
-            const std::size_t key = m_queue.front();
-            m_queue.pop_front();
+            std::size_t key;
+            if (m_order == WorkAheadOrder::NearestFirst) {
+                key = m_queue.front();
+                m_queue.pop_front();
+            } else {
+                key = m_queue.back();
+                m_queue.pop_back();
+            }
             // The caller erases no started job, and stop() joins first.
             Job& job = m_jobs.at(key);
             job.state = State::Working;
@@ -181,6 +200,7 @@ private:
     }
 
     const std::size_t m_window;
+    const WorkAheadOrder m_order;
     std::mutex m_mutex;
     std::condition_variable m_wake;       // workers: a job, or stop
     std::condition_variable m_finished;   // the caller: a job done

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 namespace brassmoor {
@@ -26,7 +28,8 @@ TEST(OrderedWorkAhead, TakesResultsInKeyOrderWhateverOrderTheyFinishIn) {
         std::mt19937 random(seed);
         const int workers = int(seed % 4) + 1;
         const std::size_t jobs = 8 + random() % 9;
-        Ahead ahead(workers, jobs);
+        Ahead ahead(workers, jobs,
+                    seed % 2 ? WorkAheadOrder::NearestFirst : WorkAheadOrder::FarthestFirst);
         std::atomic<std::size_t> started = 0;
         for (std::size_t key = 0; key < jobs; ++key) {
             const auto pause = std::chrono::microseconds((jobs - key) * 300 + random() % 500);
@@ -46,24 +49,44 @@ TEST(OrderedWorkAhead, TakesResultsInKeyOrderWhateverOrderTheyFinishIn) {
     }
 }
 
-TEST(OrderedWorkAhead, StartsNoMoreThanItsWindowAndLeavesUnstartedJobsToTheCaller) {
-    for (const std::size_t window : {std::size_t(1), std::size_t(3), std::size_t(5)}) {
-        Ahead ahead(4, window);
-        std::atomic<std::size_t> started = 0;
-        for (std::size_t key = 0; key < 10; ++key)
-            ahead.add(key, [&started, key](const std::atomic<bool>&) {
-                ++started;
-                return int(key);
-            });
-        ASSERT_TRUE(eventually([&] { return started == window; }));
-        std::this_thread::sleep_for(30ms);
-        EXPECT_EQ(started, window) << "window " << window;
-        // Taking one makes room for the next; a job beyond is the caller's own.
-        EXPECT_EQ(ahead.take(0, nullptr), std::optional<int>(0));
-        ASSERT_TRUE(eventually([&] { return started == window + 1; }));
-        EXPECT_EQ(ahead.take(9, nullptr), std::nullopt) << "window " << window;
-        for (std::size_t key = 1; key <= window; ++key) {
-            EXPECT_EQ(ahead.take(key, nullptr), std::optional<int>(int(key)));
+TEST(OrderedWorkAhead, StartsJobsInItsOrderUpToItsWindowAndLeavesTheRestToTheCaller) {
+    for (const WorkAheadOrder order :
+         {WorkAheadOrder::NearestFirst, WorkAheadOrder::FarthestFirst}) {
+        const bool nearest = order == WorkAheadOrder::NearestFirst;
+        // The n-th key (from 0) the workers should start.
+        const auto nth = [nearest](std::size_t n) { return nearest ? n : 9 - n; };
+        for (const std::size_t window : {std::size_t(1), std::size_t(3), std::size_t(5)}) {
+            Ahead ahead(4, window, order);
+            std::mutex mutex;
+            std::set<std::size_t> started;
+            const auto startedKeys = [&] {
+                std::lock_guard lock(mutex);
+                return started;
+            };
+            // All at once, so that no worker starts before the far end is there.
+            std::vector<std::pair<std::size_t, Ahead::Work>> jobs;
+            for (std::size_t key = 0; key < 10; ++key)
+                jobs.emplace_back(key, [&, key](const std::atomic<bool>&) {
+                    std::lock_guard lock(mutex);
+                    started.insert(key);
+                    return int(key);
+                });
+            ahead.add(std::move(jobs));
+            std::set<std::size_t> expected;
+            for (std::size_t n = 0; n < window; ++n)
+                expected.insert(nth(n));
+            ASSERT_TRUE(eventually([&] { return startedKeys().size() == window; }));
+            std::this_thread::sleep_for(30ms);
+            EXPECT_EQ(startedKeys(), expected) << "window " << window << " nearest " << nearest;
+            // Taking one makes room for the next; a job not started is the caller's own.
+            EXPECT_EQ(ahead.take(nth(0), nullptr), std::optional<int>(int(nth(0))));
+            expected.insert(nth(window));
+            ASSERT_TRUE(eventually([&] { return startedKeys().size() == window + 1; }));
+            EXPECT_EQ(startedKeys(), expected) << "window " << window << " nearest " << nearest;
+            EXPECT_EQ(ahead.take(nth(9), nullptr), std::nullopt) << "window " << window;
+            for (std::size_t n = 1; n <= window; ++n) {
+                EXPECT_EQ(ahead.take(nth(n), nullptr), std::optional<int>(int(nth(n))));
+            }
         }
     }
 }
