@@ -46,8 +46,8 @@ class FolderListingsAhead {
 public:
     // Listings made and not yet taken are held; this many at most. The workers
     // list from the far end, so a window narrower than a level of the tree
-    // stops them until the walk comes near (256 doubled the walk's time); the
-    // listings all go into the walk's result anyway.
+    // stops them until the walk comes near; the listings all go into the
+    // walk's result anyway.
     static constexpr std::size_t kFoldersAhead = 65536;
 
     // With no workers, every folder is listed when it is taken.

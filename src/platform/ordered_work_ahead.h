@@ -43,9 +43,9 @@ enum class WorkAheadOrder {
 //
 // The workers take the queued jobs in `order`, and start no job while `window`
 // jobs are started and not yet taken, so results held for the caller stay
-// bounded. They run as batch
-// work (MarkThreadAsBatchWork): a waking window thread never waits out their
-// time slice. stop() drops every job not taken and every result with it.
+// bounded. They run as batch work (MarkThreadAsBatchWork): a waking window
+// thread never waits out their time slice. stop() drops every job not taken
+// and every result with it.
 template <typename Result> class OrderedWorkAhead {
 public:
     // A job; `stopping` turns true once its result will be dropped, so a long
