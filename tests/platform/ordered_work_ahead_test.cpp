@@ -56,9 +56,10 @@ TEST(OrderedWorkAhead, StartsJobsInItsOrderUpToItsWindowAndLeavesTheRestToTheCal
         // The n-th key (from 0) the workers should start.
         const auto nth = [nearest](std::size_t n) { return nearest ? n : 9 - n; };
         for (const std::size_t window : {std::size_t(1), std::size_t(3), std::size_t(5)}) {
-            Ahead ahead(4, window, order);
+            // Before the pool: its workers may still start jobs until it goes.
             std::mutex mutex;
             std::set<std::size_t> started;
+            Ahead ahead(4, window, order);
             const auto startedKeys = [&] {
                 std::lock_guard lock(mutex);
                 return started;
