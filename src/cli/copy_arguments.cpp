@@ -31,22 +31,34 @@ const char* const kCopyUsage =
 
 namespace {
 
-struct OptionSpec {
+enum class Option { To, List, Rule, SkipSameContent, DryRun, Report, Quiet, Help };
+
+// One option the command knows, by both its names.
+struct KnownOption {
+    Option option;
     QLatin1StringView longName;
     QLatin1StringView shortName;
     bool takesValue;
 };
 
-const OptionSpec kOptions[] = {
-    {QLatin1StringView("--to"), QLatin1StringView("-t"), true},
-    {QLatin1StringView("--list"), QLatin1StringView("-l"), true},
-    {QLatin1StringView("--rule"), QLatin1StringView("-r"), true},
-    {QLatin1StringView("--skip-same-content"), {}, false},
-    {QLatin1StringView("--dry-run"), QLatin1StringView("-n"), false},
-    {QLatin1StringView("--report"), {}, true},
-    {QLatin1StringView("--quiet"), QLatin1StringView("-q"), false},
-    {QLatin1StringView("--help"), QLatin1StringView("-h"), false},
+const KnownOption kOptions[] = {
+    {Option::To, QLatin1StringView("--to"), QLatin1StringView("-t"), true},
+    {Option::List, QLatin1StringView("--list"), QLatin1StringView("-l"), true},
+    {Option::Rule, QLatin1StringView("--rule"), QLatin1StringView("-r"), true},
+    {Option::SkipSameContent, QLatin1StringView("--skip-same-content"), {}, false},
+    {Option::DryRun, QLatin1StringView("--dry-run"), QLatin1StringView("-n"), false},
+    {Option::Report, QLatin1StringView("--report"), {}, true},
+    {Option::Quiet, QLatin1StringView("--quiet"), QLatin1StringView("-q"), false},
+    {Option::Help, QLatin1StringView("--help"), QLatin1StringView("-h"), false},
 };
+
+const KnownOption* optionNamed(const QString& name) {
+    for (const KnownOption& known : kOptions) {
+        if (name == known.longName || (!known.shortName.isEmpty() && name == known.shortName))
+            return &known;
+    }
+    return nullptr;
+}
 
 std::optional<DuplicateRule> ruleNamed(const QString& name) {
     if (name == u"path")
@@ -89,51 +101,53 @@ ParseCopyArguments(const QStringList& arguments) {
         }
         const qsizetype equals = argument.startsWith(u"--") ? argument.indexOf(u'=') : -1;
         const QString name = equals < 0 ? argument : argument.left(equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& option : kOptions) {
-            if (name == option.longName ||
-                (!option.shortName.isEmpty() && name == option.shortName))
-                spec = &option;
-        }
-        if (!spec)
+        const KnownOption* known = optionNamed(name);
+        if (!known)
             return UsageError{QStringLiteral("unknown option ") + name};
         QString value;
-        if (spec->takesValue) {
+        if (known->takesValue) {
             if (equals >= 0)
                 value = argument.mid(equals + 1);
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
             else
-                return UsageError{spec->longName + QStringLiteral(" needs a value")};
+                return UsageError{known->longName + QStringLiteral(" needs a value")};
         } else if (equals >= 0) {
-            return UsageError{spec->longName + QStringLiteral(" takes no value")};
+            return UsageError{known->longName + QStringLiteral(" takes no value")};
         }
-        const QByteArrayView option(spec->longName.data(), spec->longName.size());
-        if (option == "--help")
+        switch (known->option) {
+        case Option::Help:
             return HelpWanted{};
-        if (option == "--to") {
+        case Option::To:
             if (std::exchange(destinationGiven, true))
                 return UsageError{QStringLiteral("--to is given twice")};
             parsed.destination = value;
-        } else if (option == "--list") {
+            break;
+        case Option::List:
             if (readsStandardInput(value))
                 return UsageError{QStringLiteral("- (standard input) is given twice")};
             parsed.inputs.append({CopyInput::Kind::ListFile, value});
-        } else if (option == "--rule") {
+            break;
+        case Option::Rule:
             parsed.rule = ruleNamed(value);
             if (!parsed.rule)
                 return UsageError{QStringLiteral("unknown rule ") + value +
                                   QStringLiteral(" (path, counter or overwrite)")};
-        } else if (option == "--skip-same-content") {
+            break;
+        case Option::SkipSameContent:
             parsed.skipSameContent = true;
-        } else if (option == "--dry-run") {
+            break;
+        case Option::DryRun:
             parsed.dryRun = true;
-        } else if (option == "--report") {
+            break;
+        case Option::Report:
             if (value.isEmpty())
                 return UsageError{QStringLiteral("--report needs a file name")};
             parsed.reportPath = value;
-        } else if (option == "--quiet") {
+            break;
+        case Option::Quiet:
             parsed.quiet = true;
+            break;
         }
     }
     // A missing --to is met by the run's own check, with the window's message.
