@@ -15,6 +15,14 @@ MKCORPUS=${MKCORPUS:-$BENCH_BUILD/bench/corpus/mkcorpus}
 mkdir -p "$BENCH_DATA"
 command -v vmtouch >/dev/null || { echo "bench: vmtouch is missing (bench/run installs it)" >&2; exit 1; }
 
+# require_built PROGRAM...: exits the case unless every PROGRAM is built.
+require_built() {
+    local program
+    for program in "$@"; do
+        [[ -x $program ]] || { echo "$(basename "$0" .sh): $program not built" >&2; exit 1; }
+    done
+}
+
 # corpus KIND -> prints the folder holding the corpus KIND (small, large, tree),
 # building it once with the generator; later runs reuse it as long as
 # corpus-KIND.done holds the generator's stamp (`mkcorpus --version` and the

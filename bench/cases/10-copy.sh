@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 
 COPY_BENCH=$BENCH_BUILD/bench/copy/copy_bench
-[[ -x $COPY_BENCH ]] || { echo "10-copy: $COPY_BENCH not built" >&2; exit 1; }
+require_built "$COPY_BENCH"
 export COPY_BENCH
 
 small=$(corpus small)

@@ -23,9 +23,7 @@ source "$(dirname "$0")/../lib.sh"
 
 COPY_BENCH=$BENCH_BUILD/bench/copy/copy_bench
 WINDOW_BENCH=$BENCH_BUILD/bench/window/window_bench
-for exe in "$COPY_BENCH" "$WINDOW_BENCH"; do
-    [[ -x $exe ]] || { echo "15-destinations: $exe not built" >&2; exit 1; }
-done
+require_built "$COPY_BENCH" "$WINDOW_BENCH"
 export COPY_BENCH WINDOW_BENCH
 
 SMALL=$(corpus small)

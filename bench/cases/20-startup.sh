@@ -8,9 +8,7 @@ source "$(dirname "$0")/../lib.sh"
 
 PROGRAM=$BENCH_BUILD/src/app/brassmoor
 FLOOR=$BENCH_BUILD/bench/startup/startup_floor
-for exe in "$PROGRAM" "$FLOOR"; do
-    [[ -x $exe ]] || { echo "20-startup: $exe not built" >&2; exit 1; }
-done
+require_built "$PROGRAM" "$FLOOR"
 export PROGRAM FLOOR
 
 config=$(mktemp -d)

@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 
 LIST_BENCH=$BENCH_BUILD/bench/list/list_bench
-[[ -x $LIST_BENCH ]] || { echo "30-list: $LIST_BENCH not built" >&2; exit 1; }
+require_built "$LIST_BENCH"
 export LIST_BENCH
 
 TREE=$(corpus tree)

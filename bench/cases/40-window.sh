@@ -24,9 +24,7 @@ BENCH_RUNS_10M=${BENCH_RUNS_10M:-3}
 COPY_BENCH=$BENCH_BUILD/bench/copy/copy_bench
 LIST_BENCH=$BENCH_BUILD/bench/list/list_bench
 WINDOW_BENCH=$BENCH_BUILD/bench/window/window_bench
-for exe in "$COPY_BENCH" "$LIST_BENCH" "$WINDOW_BENCH"; do
-    [[ -x $exe ]] || { echo "40-window: $exe not built" >&2; exit 1; }
-done
+require_built "$COPY_BENCH" "$LIST_BENCH" "$WINDOW_BENCH"
 export COPY_BENCH LIST_BENCH WINDOW_BENCH
 
 window_env

@@ -19,7 +19,7 @@ source "$(dirname "$0")/../lib.sh"
     echo "45-stop: BENCH_RUNS=$BENCH_RUNS, fewer than 8: a smoke run, not figures to quote" >&2
 
 WINDOW_BENCH=$BENCH_BUILD/bench/window/window_bench
-[[ -x $WINDOW_BENCH ]] || { echo "45-stop: $WINDOW_BENCH not built" >&2; exit 1; }
+require_built "$WINDOW_BENCH"
 export WINDOW_BENCH
 
 window_env

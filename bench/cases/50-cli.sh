@@ -7,9 +7,7 @@ source "$(dirname "$0")/../lib.sh"
 
 BRASSMOOR=$BENCH_BUILD/src/app/brassmoor
 COPY_BENCH=$BENCH_BUILD/bench/copy/copy_bench
-for program in "$BRASSMOOR" "$COPY_BENCH"; do
-    [[ -x $program ]] || { echo "50-cli: $program not built" >&2; exit 1; }
-done
+require_built "$BRASSMOOR" "$COPY_BENCH"
 export BRASSMOOR COPY_BENCH
 
 small=$(corpus small)
